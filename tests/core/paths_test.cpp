@@ -1,0 +1,61 @@
+#include "core/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/host_path.h"
+#include "support/temp_dir.h"
+
+namespace qx {
+namespace {
+
+TEST(FolderOfTest, UpToLastSeparatorOrColon) {
+  struct Case { const char* in; const char* out; };
+  const Case cases[] = {
+      {"c:\\vintaro\\vintaro.exe", "c:\\vintaro\\"},
+      {"c:vintaro.exe", "c:"},
+      {"vintaro.exe", ""},
+      {"", ""},
+      {"\\\\server\\share\\pos.exe", "\\\\server\\share\\"},
+      {"/opt/pos/vintaro.exe", "/opt/pos/"},
+      {"d:\\", "d:\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FolderOf(c.in), c.out) << c.in;
+}
+
+class HostPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(prefix_.path() / "drive_c" / "Vintaro");
+    std::filesystem::create_directories(prefix_.path() / "dosdevices");
+    std::filesystem::create_directory_symlink("../drive_c", prefix_.path() / "dosdevices" / "c:");
+    test::WriteFile((prefix_.path() / "drive_c" / "Vintaro" / "VINTARO.EXE").string(), "x");
+    old_ = std::getenv("WINEPREFIX") ? std::getenv("WINEPREFIX") : "";
+    setenv("WINEPREFIX", prefix_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_.empty()) unsetenv("WINEPREFIX"); else setenv("WINEPREFIX", old_.c_str(), 1);
+  }
+  test::TempDir prefix_;
+  std::string old_;
+};
+
+TEST_F(HostPathTest, DriveLetterGoesThroughThePrefixDriveMapWithoutRegardToCase) {
+  const std::string drive = prefix_.path().string() + "/dosdevices/c:";
+  EXPECT_EQ(platform::ToHostPath("c:\\vintaro\\vintaro.exe"), drive + "/Vintaro/VINTARO.EXE");
+  EXPECT_EQ(platform::ToHostPath("C:\\VINTARO\\"), drive + "/Vintaro/");
+  EXPECT_EQ(platform::ToHostPath("c:\\"), drive + "/");
+  // A file not yet there keeps the spelling it was given.
+  EXPECT_EQ(platform::ToHostPath("c:\\vintaro\\new.ini"), drive + "/Vintaro/new.ini");
+  // ".." cannot climb above the drive's root.
+  EXPECT_EQ(platform::ToHostPath("c:\\..\\..\\etc\\passwd"), drive + "/etc/passwd");
+  EXPECT_TRUE(std::filesystem::exists(platform::ToHostPath("c:\\vintaro\\vintaro.exe")));
+}
+
+TEST_F(HostPathTest, AbsolutePosixPathStandsAsItIs) {
+  EXPECT_EQ(platform::ToHostPath("/opt/pos/vintaro.exe"), "/opt/pos/vintaro.exe");
+}
+
+}  // namespace
+}  // namespace qx

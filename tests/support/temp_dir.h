@@ -1,0 +1,28 @@
+#pragma once
+// A fresh folder under the system's temporary folder, removed with its content.
+#include <filesystem>
+#include <string>
+
+namespace qx::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // path() + name, as text.
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // The folder with a trailing separator, as app_dir is kept.
+  std::string dir_with_sep() const { return path_.string() + "/"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+
+}  // namespace qx::test
