@@ -38,6 +38,9 @@ class WindowPort : public DialogPort {
   virtual void SetOpacity(int alpha) = 0;
   // Let the window repaint and pause for the fade's steps.
   virtual void Pause(int milliseconds) = 0;
+  // Called often while a transfer or an extraction blocks the command, so
+  // the window keeps painting; input stays with the running command.
+  virtual void KeepAlive() {}
 };
 
 }  // namespace qx
