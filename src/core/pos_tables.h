@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/app_state.h"
-#include "core/dbf_table.h"
+namespace qx { class DbfTable; }
 
 namespace qx {
 

@@ -1,0 +1,39 @@
+#pragma once
+// The Qt side of the dialogs a command opens. Placed boxes open with their
+// top-left corner at the dialog anchor the owner supplies (computed from the
+// main window's position, also while it is hidden in the tray).
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+#include "core/dialog_port.h"
+
+class QWidget;
+
+namespace qx::ui {
+
+class QtDialogs : public DialogPort {
+ public:
+  QtDialogs(QWidget* owner, std::function<QPoint()> anchor);
+
+  void ShowMessagePos(const std::string& text) override;
+  ModalResult MessageDlgPos(const std::string& text, MsgType type, MsgButtons buttons) override;
+  void ShowMessage(const std::string& text) override;
+  ModalResult ShowSelfClosingMessage(const std::string& text, MsgType type, MsgButtons buttons,
+                                     std::chrono::milliseconds timeout) override;
+  std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                      const std::string& initial) override;
+  void ShowError(const std::string& text) override;
+
+  // The message boxes show '\r' as a line break.
+  static QString DisplayText(const std::string& text);
+
+ private:
+  QWidget* owner_;
+  std::function<QPoint()> anchor_;
+};
+
+// The title of every box, as the application's own.
+inline constexpr const char* kBoxTitle = "QX Updater";
+
+}  // namespace qx::ui

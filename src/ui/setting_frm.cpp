@@ -1,0 +1,64 @@
+#include "ui/setting_frm.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "core/settings.h"
+#include "ui/handler_guard.h"
+#include "ui/legacy_font.h"
+
+namespace qx::ui {
+
+Tsetting_frm::Tsetting_frm(SharedState& state, DialogPort& dialogs, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      state_(state),
+      dialogs_(dialogs) {
+  setObjectName("setting_frm");
+  setWindowTitle("QX Update settings");
+  setFixedSize(728, 159);
+  setFont(LegacyFont("MS Sans Serif", 8));
+  setAutoFillBackground(true);
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName("tabs");
+  tabs_->setGeometry(8, 8, 625, 137);
+  auto* page = new QWidget();
+  page->setObjectName("vintaro_page");
+  tabs_->addTab(page, "Vintaro");
+
+  auto* label = new QLabel("Liquor Store Path", page);
+  label->setObjectName("Label1");
+  label->move(8, 0);
+  qxpath_ = new QLineEdit(page);
+  qxpath_->setObjectName("qxpath");
+  qxpath_->setGeometry(8, 20, 260, qxpath_->sizeHint().height());
+  xfer_chk_ = new QCheckBox("Active Xfer", page);
+  xfer_chk_->setObjectName("xfer_chk");
+  xfer_chk_->move(496, 73);
+
+  save_ = new QPushButton("&Save", this);
+  save_->setObjectName("Button1");
+  save_->setGeometry(645, 120, 75, 25);
+  connect(save_, &QPushButton::clicked, this, &Tsetting_frm::Button1Click);
+
+  FormCreate();
+}
+
+void Tsetting_frm::FormCreate() {
+  qxpath_->setText(QString::fromStdString(state_.pos_exe_path));
+  xfer_chk_->setChecked(state_.xfer);
+}
+
+void Tsetting_frm::Button1Click() {
+  // On a write failure the error box shows and the dialog stays open.
+  const bool saved = RunHandler(dialogs_, [&] {
+    SaveSettings(state_, qxpath_->text().toStdString(), xfer_chk_->isChecked());
+  });
+  if (saved) accept();
+}
+
+}  // namespace qx::ui

@@ -1,0 +1,40 @@
+#pragma once
+// The settings dialog: POS path and the transfer-mode setting.
+#include <QDialog>
+
+#include "core/app_state.h"
+#include "core/dialog_port.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace qx::ui {
+
+class Tsetting_frm : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Creation copies the loaded settings into the controls, once.
+  Tsetting_frm(SharedState& state, DialogPort& dialogs, QWidget* parent = nullptr);
+
+  QLineEdit* qxpath() const { return qxpath_; }
+  QCheckBox* xfer_chk() const { return xfer_chk_; }
+  QPushButton* save_button() const { return save_; }
+
+ public slots:
+  void Button1Click();
+
+ private:
+  void FormCreate();
+
+  SharedState& state_;
+  DialogPort& dialogs_;
+  QTabWidget* tabs_ = nullptr;
+  QLineEdit* qxpath_ = nullptr;
+  QCheckBox* xfer_chk_ = nullptr;
+  QPushButton* save_ = nullptr;
+};
+
+}  // namespace qx::ui
