@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <ctime>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
