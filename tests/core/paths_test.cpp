@@ -24,6 +24,9 @@ TEST(FolderOfTest, UpToLastSeparatorOrColon) {
   for (const auto& c : cases) EXPECT_EQ(FolderOf(c.in), c.out) << c.in;
 }
 
+#ifndef _WIN32
+// Windows opens the settings' paths as they stand; only elsewhere do they go
+// through the Wine prefix.
 class HostPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,6 +59,7 @@ TEST_F(HostPathTest, DriveLetterGoesThroughThePrefixDriveMapWithoutRegardToCase)
 TEST_F(HostPathTest, AbsolutePosixPathStandsAsItIs) {
   EXPECT_EQ(platform::ToHostPath("/opt/pos/vintaro.exe"), "/opt/pos/vintaro.exe");
 }
+#endif
 
 }  // namespace
 }  // namespace qx
