@@ -1,0 +1,278 @@
+#include "install/zip_extractor.h"
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "core/qx_error.h"
+#include "install/archive_entry_path.h"
+#include "platform/host_path.h"
+
+namespace qx {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kChunk = 256 * 1024;
+constexpr std::int64_t kKeepAliveEveryNs = 25'000'000;  // 25 ms
+
+fs::path Utf8Path(const std::string& text) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
+std::string PathText(const fs::path& p) {
+  const std::u8string u = p.u8string();
+  return std::string(reinterpret_cast<const char*>(u.data()), u.size());
+}
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A name nobody else uses beside the target; removed unless renamed into place.
+fs::path TempNameBeside(const fs::path& target) {
+  static std::mt19937_64 random{std::random_device{}()};
+  static const char* const kHex = "0123456789abcdef";
+  std::string suffix;
+  std::uint64_t bits = random();
+  for (int i = 0; i < 12; ++i, bits >>= 4) suffix.push_back(kHex[bits & 0xF]);
+  fs::path name = target.filename();
+  name += u8".qxpart-";
+  name += suffix;
+  return target.parent_path() / name;
+}
+
+bool IsSymlinkEntry(zip_t* archive, zip_uint64_t index) {
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
+  if (opsys != ZIP_OPSYS_UNIX) return false;
+  const zip_uint32_t mode = attributes >> 16;
+  return (mode & 0170000u) == 0120000u;
+}
+
+class TempFile {
+ public:
+  explicit TempFile(fs::path p) : path_(std::move(p)) {}
+  ~TempFile() {
+    if (!path_.empty()) {
+      std::error_code ec;
+      fs::remove(path_, ec);
+    }
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const fs::path& path() const { return path_; }
+  void Release() { path_.clear(); }
+
+ private:
+  fs::path path_;
+};
+
+class OpenEntry {
+ public:
+  explicit OpenEntry(zip_file_t* f) : file_(f) {}
+  ~OpenEntry() {
+    if (file_ != nullptr) zip_fclose(file_);
+  }
+  OpenEntry(const OpenEntry&) = delete;
+  OpenEntry& operator=(const OpenEntry&) = delete;
+  zip_file_t* get() const { return file_; }
+
+ private:
+  zip_file_t* file_;
+};
+
+char LowerAscii(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+}  // namespace
+
+bool MatchesMask(std::string_view mask, std::string_view name) {
+  if (mask.empty() || mask == "*" || mask == "*.*") return true;
+  // Iterative wildcard match with one back-track point for the last '*'.
+  std::size_t m = 0, n = 0, star = std::string_view::npos, after_star = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(name[n]))) {
+      ++m;
+      ++n;
+    } else if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      after_star = n;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++after_star;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+ZipExtractor::~ZipExtractor() { Close(); }
+
+void ZipExtractor::Close() {
+  if (archive_ != nullptr) {
+    zip_discard(archive_);
+    archive_ = nullptr;
+  }
+}
+
+void ZipExtractor::SetFileName(const std::string& path) {
+  Close();
+  file_name_ = path;
+  if (path.empty()) return;
+
+  const std::string host = platform::ToHostPath(path);
+  const std::string prefix = "Cannot open the archive " + path + ": ";
+  std::error_code ec;
+  const fs::file_status st = fs::status(Utf8Path(host), ec);
+  if (!fs::exists(st)) throw QxError(prefix + "the file does not exist.");
+  if (!fs::is_regular_file(st)) throw QxError(prefix + "it is not a file.");
+  if (fs::file_size(Utf8Path(host), ec) == 0 && !ec) throw QxError(prefix + "the file is empty.");
+  if (!std::ifstream(Utf8Path(host), std::ios::binary)) {
+    throw QxError(prefix + "the file cannot be read.");
+  }
+
+  int code = 0;
+  archive_ = zip_open(host.c_str(), ZIP_RDONLY, &code);
+  if (archive_ == nullptr) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw QxError(prefix + reason + ".");
+  }
+}
+
+void ZipExtractor::KeepAliveThrottled() {
+  if (!OnKeepAlive) return;
+  const std::int64_t now = NowNs();
+  if (now - last_keep_alive_ns_ >= kKeepAliveEveryNs) {
+    last_keep_alive_ns_ = now;
+    OnKeepAlive();
+  }
+}
+
+ZipExtractor::Outcome ZipExtractor::ExtractFiles(std::string_view mask) {
+  if (archive_ == nullptr) throw QxError("No archive is open to extract.");
+  const fs::path base = Utf8Path(platform::ToHostPath(base_directory_));
+  std::error_code ec;
+  if (!base.is_absolute() || !fs::is_directory(base, ec)) {
+    throw QxError("Cannot extract to " + base_directory_ + ": the folder does not exist.");
+  }
+
+  Outcome outcome;
+  const zip_int64_t count = zip_get_num_entries(archive_, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    const char* raw = zip_get_name(archive_, index, ZIP_FL_ENC_GUESS);
+    const std::string name = raw != nullptr ? raw : std::string();
+    if (!MatchesMask(mask, name)) {
+      ++outcome.skipped;
+      continue;
+    }
+    if (OnArchiveItemProgress) OnArchiveItemProgress(name);
+    std::string failure = raw == nullptr ? std::string("its name cannot be read")
+                                         : ExtractItem(index, name);
+    if (failure.empty()) {
+      ++outcome.extracted;
+    } else {
+      ++outcome.failed;
+      if (OnProcessItemFailure) OnProcessItemFailure(name, failure);
+    }
+    if (OnKeepAlive) {
+      last_keep_alive_ns_ = NowNs();
+      OnKeepAlive();
+    }
+  }
+  return outcome;
+}
+
+std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& name) {
+  const EntryPath where = ConfineEntryPath(name);
+  if (!where.ok()) return "refused, " + where.refused;
+
+  fs::path target = Utf8Path(platform::ToHostPath(base_directory_));
+  const std::size_t folders = where.is_directory ? where.parts.size() : where.parts.size() - 1;
+  for (std::size_t k = 0; k < where.parts.size(); ++k) {
+    target /= Utf8Path(where.parts[k]);
+    if (k >= folders) break;
+    std::error_code ec;
+    if (fs::is_directory(target, ec)) continue;
+    if (!fs::create_directory(target, ec) && !fs::is_directory(target)) {
+      return "cannot create the folder " + PathText(target) +
+             (ec ? ": " + ec.message() : std::string(": a file stands there"));
+    }
+  }
+  if (where.is_directory) return {};
+
+  if (IsSymlinkEntry(archive_, index)) return "refused, it is a symbolic link";
+
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive_, index, 0, &st) != 0) {
+    return std::string("cannot read its header: ") + zip_strerror(archive_);
+  }
+  if ((st.valid & ZIP_STAT_SIZE) == 0 || (st.valid & ZIP_STAT_CRC) == 0) {
+    return "its header gives no size or checksum";
+  }
+  {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(target, ec))) {
+      return "a folder stands where the file " + PathText(target) + " should go";
+    }
+  }
+
+  OpenEntry entry(zip_fopen_index(archive_, index, 0));
+  if (entry.get() == nullptr) return std::string("cannot open it: ") + zip_strerror(archive_);
+
+  TempFile temp(TempNameBeside(target));
+  std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
+  if (!out) return "cannot create " + PathText(temp.path());
+
+  std::vector<char> buffer(kChunk);
+  zip_uint64_t total = 0;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (;;) {
+    const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
+    if (got < 0) return std::string("cannot read its data: ") + zip_file_strerror(entry.get());
+    if (got == 0) break;
+    total += static_cast<zip_uint64_t>(got);
+    if (total > st.size) return "it holds more data than its header says";
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
+    out.write(buffer.data(), static_cast<std::streamsize>(got));
+    if (!out) return "cannot write " + PathText(temp.path());
+    KeepAliveThrottled();
+  }
+  out.close();
+  if (!out) return "cannot write " + PathText(temp.path());
+  if (total != st.size) return "its data is shorter than its header says";
+  if (crc != st.crc) return "its data does not match its checksum";
+
+  if ((st.valid & ZIP_STAT_MTIME) != 0) {
+    std::error_code ec;  // a file without its date is still a good file
+    fs::last_write_time(temp.path(),
+                        std::chrono::file_clock::from_sys(
+                            std::chrono::system_clock::from_time_t(st.mtime)),
+                        ec);
+  }
+  std::error_code ec;
+  fs::rename(temp.path(), target, ec);
+  if (ec) return "cannot put " + PathText(target) + " in place: " + ec.message();
+  temp.Release();
+  return {};
+}
+
+}  // namespace qx

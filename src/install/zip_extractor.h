@@ -1,0 +1,78 @@
+#pragma once
+// The ZIP extraction component: an archive opened by setting its file name,
+// and every item matching a mask written below a base folder at its stored
+// path, with one event per item as it goes and one per item that fails.
+//
+// Each file is written to a temporary file beside its target and renamed into
+// place only when it is whole and its size and CRC-32 match the archive's, so
+// a failed item never leaves a truncated file where a good one stood. A name
+// that could land outside the base folder (see ConfineEntryPath) is a failed
+// item and nothing of it is written; so is a symbolic link.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct zip;
+
+namespace qx {
+
+class ZipExtractor {
+ public:
+  // The item's name as stored in the archive.
+  using ItemProgress = std::function<void(const std::string& item)>;
+  // The item's name and why it failed, for diagnosis.
+  using ItemFailure = std::function<void(const std::string& item, const std::string& reason)>;
+
+  struct Outcome {
+    int extracted = 0;  // files and folders written or already there
+    int failed = 0;
+    int skipped = 0;  // not matching the mask
+  };
+
+  ZipExtractor() = default;
+  ~ZipExtractor();
+  ZipExtractor(const ZipExtractor&) = delete;
+  ZipExtractor& operator=(const ZipExtractor&) = delete;
+
+  // The folder spelled as the settings spell paths ("c:\\", resolved through
+  // the Wine prefix off Windows) or a path of this machine. It must exist.
+  void SetBaseDirectory(std::string folder) { base_directory_ = std::move(folder); }
+  const std::string& BaseDirectory() const { return base_directory_; }
+
+  // Opens the archive (spelled as BaseDirectory), closing one opened before. Raises QxError when the
+  // file is missing, empty, unreadable or not a ZIP archive. Empty text only
+  // closes.
+  void SetFileName(const std::string& path);
+  const std::string& FileName() const { return file_name_; }
+
+  // Extracts every item whose stored name matches `mask` ("*.*" and "*"
+  // match every name, as on Windows; otherwise '*' and '?' wildcards over the
+  // whole stored name, letter case ignored). Folders are created as needed,
+  // existing files replaced; a failed item is reported and the next one
+  // taken. Raises QxError only when no archive is open or the base folder
+  // is not an existing absolute folder.
+  Outcome ExtractFiles(std::string_view mask);
+
+  ItemProgress OnArchiveItemProgress;
+  ItemFailure OnProcessItemFailure;
+  // Called between items and now and then during a long one, so that the
+  // window keeps painting.
+  std::function<void()> OnKeepAlive;
+
+ private:
+  // Empty on success, otherwise why the item failed.
+  std::string ExtractItem(std::uint64_t index, const std::string& name);
+  void KeepAliveThrottled();
+  void Close();
+
+  std::string base_directory_ = "c:\\";
+  std::string file_name_;
+  zip* archive_ = nullptr;
+  std::int64_t last_keep_alive_ns_ = 0;
+};
+
+// '*' and '?' wildcards, ASCII letter case ignored; "*.*" matches every name.
+bool MatchesMask(std::string_view mask, std::string_view name);
+
+}  // namespace qx

@@ -1,0 +1,278 @@
+#include "install/zip_extractor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/qx_error.h"
+#include "install/wine_prefix.h"
+#include "support/temp_dir.h"
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+const std::string kZips = std::string(QX_FIXTURE_DIR) + "/zip/";
+
+// What one extraction reported.
+struct Report {
+  std::vector<std::string> progress;
+  std::map<std::string, std::string> failures;  // item -> reason
+  int keep_alive = 0;
+  ZipExtractor::Outcome outcome;
+};
+
+Report Extract(const std::string& archive, const std::string& base, const std::string& mask = "*.*") {
+  Report run;
+  ZipExtractor zip;
+  zip.OnArchiveItemProgress = [&](const std::string& item) { run.progress.push_back(item); };
+  zip.OnProcessItemFailure = [&](const std::string& item, const std::string& why) {
+    run.failures[item] = why;
+  };
+  zip.OnKeepAlive = [&] { ++run.keep_alive; };
+  zip.SetBaseDirectory(base);
+  zip.SetFileName(archive);
+  run.outcome = zip.ExtractFiles(mask);
+  return run;
+}
+
+// Every regular file below `root`, relative, '/'-separated.
+std::set<std::string> FilesBelow(const fs::path& root) {
+  std::set<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file() && !e.is_symlink()) {
+      out.insert(fs::relative(e.path(), root).generic_string());
+    }
+  }
+  return out;
+}
+
+// The files of the fixture tree, which the archives were made from.
+std::set<std::string> TreeFiles() { return FilesBelow(kZips + "tree"); }
+
+class ZipTreeTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ZipTreeTest, RestoresEveryStoredPathBelowTheBase) {
+  TempDir dir;
+  const Report run = Extract(kZips + GetParam(), dir.dir_with_sep());
+
+  EXPECT_TRUE(run.failures.empty());
+  EXPECT_EQ(run.outcome.failed, 0);
+  EXPECT_EQ(FilesBelow(dir.path()), TreeFiles());
+  for (const auto& name : TreeFiles()) {
+    EXPECT_EQ(ReadFile(dir.file(name)), ReadFile(kZips + "tree/" + name)) << name;
+  }
+  EXPECT_TRUE(fs::is_directory(dir.path() / "vintaro" / "data"));  // an empty folder entry
+  EXPECT_TRUE(fs::is_empty(dir.path() / "vintaro" / "data"));
+
+  // One progress report per item, in archive order, with the stored name.
+  EXPECT_EQ(static_cast<int>(run.progress.size()), run.outcome.extracted);
+  EXPECT_NE(std::find(run.progress.begin(), run.progress.end(), "vintaro/help files/guide.txt"),
+            run.progress.end());
+  EXPECT_GE(run.keep_alive, static_cast<int>(run.progress.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zippers, ZipTreeTest,
+                         ::testing::Values("tree_infozip.zip", "tree_pyzip.zip"));
+
+TEST(ZipExtractorTest, ReplacesExistingFilesAndLeavesOthersAlone) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "vintaro");
+  WriteFile(dir.file("vintaro/readme.txt"), "old readme, much longer than the new one ........"
+                                            "..............................................");
+  WriteFile(dir.file("vintaro/config.dbf"), "store data");
+
+  const Report run = Extract(kZips + "tree_infozip.zip", dir.dir_with_sep());
+
+  EXPECT_TRUE(run.failures.empty());
+  EXPECT_EQ(ReadFile(dir.file("vintaro/readme.txt")), ReadFile(kZips + "tree/vintaro/readme.txt"));
+  EXPECT_EQ(ReadFile(dir.file("vintaro/config.dbf")), "store data");
+}
+
+TEST(ZipExtractorTest, WindowsSeparatorsMakeFolders) {
+  TempDir dir;
+  const Report run = Extract(kZips + "backslash_pyzip.zip", dir.dir_with_sep());
+  EXPECT_TRUE(run.failures.empty());
+  EXPECT_EQ(ReadFile(dir.file("vintaro/reports/weekly.rpt")), "weekly report\r\n");
+}
+
+TEST(ZipExtractorTest, Zip64EntriesAreRead) {
+  TempDir dir;
+  const Report run = Extract(kZips + "zip64_pyzip.zip", dir.dir_with_sep());
+  EXPECT_TRUE(run.failures.empty());
+  const std::string expected = ReadFile(kZips + "tree/vintaro/reports/daily.rpt");
+  EXPECT_EQ(ReadFile(dir.file("vintaro/zip64/a.bin")), expected);
+  EXPECT_EQ(ReadFile(dir.file("vintaro/zip64/b.txt")), expected);
+}
+
+struct CorruptCase {
+  const char* archive;
+  std::set<std::string> bad;
+};
+
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.archive; }
+
+class ZipCorruptTest : public ::testing::TestWithParam<CorruptCase> {};
+
+TEST_P(ZipCorruptTest, ReportsEachBadItemAndExtractsTheRest) {
+  const CorruptCase& c = GetParam();
+  TempDir dir;
+  // A good copy of each bad item stands where it would go.
+  for (const auto& name : c.bad) {
+    fs::create_directories((dir.path() / name).parent_path());
+    WriteFile(dir.file(name), "the good copy from last week");
+  }
+
+  const Report run = Extract(kZips + c.archive, dir.dir_with_sep());
+
+  std::set<std::string> failed;
+  for (const auto& [name, why] : run.failures) failed.insert(name);
+  EXPECT_EQ(failed, c.bad);
+  EXPECT_EQ(run.outcome.failed, static_cast<int>(c.bad.size()));
+  for (const auto& name : TreeFiles()) {
+    if (c.bad.count(name) != 0) {
+      EXPECT_EQ(ReadFile(dir.file(name)), "the good copy from last week") << name;
+    } else {
+      EXPECT_EQ(ReadFile(dir.file(name)), ReadFile(kZips + "tree/" + name)) << name;
+    }
+  }
+  // No temporary file is left behind.
+  EXPECT_EQ(FilesBelow(dir.path()), TreeFiles());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zippers, ZipCorruptTest,
+    ::testing::Values(CorruptCase{"corrupt_infozip.zip", {"vintaro/reports/daily.rpt"}},
+                      CorruptCase{"corrupt_pyzip.zip",
+                                  {"vintaro/vintaro.exe", "vintaro/reports/daily.rpt"}}));
+
+TEST(ZipExtractorTest, NothingIsWrittenOutsideTheRoot) {
+  test::WinePrefix wine;
+  const bool etc_x_before = fs::exists("/etc/x");
+  const fs::path absolute = "/tmp/qx_zip_escape_absolute.txt";
+  fs::remove(absolute);
+
+  // The root is c:\ of the prefix, three levels below the temporary folder,
+  // so "../" and "../../" would land inside it where they can be seen.
+  const Report run = Extract(kZips + "escape_pyzip.zip", "c:\\");
+
+  EXPECT_EQ(FilesBelow(wine.top()),
+            (std::set<std::string>{"prefix/drive_c/vintaro/first.txt",
+                                   "prefix/drive_c/vintaro/last.txt"}));
+  EXPECT_FALSE(fs::exists(absolute));
+  if (!etc_x_before) {
+    EXPECT_FALSE(fs::exists("/etc/x"));
+  }
+
+  const std::set<std::string> refused = {
+      "../escape_parent.txt",         "vintaro/../../escape_nested.txt",
+      "/etc/x",                       "/tmp/qx_zip_escape_absolute.txt",
+      "c:/escape_drive_slash.txt",    "c:\\escape_drive_backslash.txt",
+      "..\\escape_backslash.txt",     "vintaro\\..\\..\\escape_backslash_nested.txt",
+      "vintaro/.. /escape_trailing_blank.txt", "vintaro/NUL.txt"};
+  std::set<std::string> failed;
+  for (const auto& [name, why] : run.failures) {
+    failed.insert(name);
+    EXPECT_NE(why.find("refused"), std::string::npos) << name << ": " << why;
+  }
+  EXPECT_EQ(failed, refused);
+  EXPECT_EQ(run.outcome.extracted, 2);
+}
+
+TEST(ZipExtractorTest, SymbolicLinkEntryIsRefused) {
+  TempDir dir;
+  const Report run = Extract(kZips + "symlink_infozip.zip", dir.dir_with_sep());
+  ASSERT_EQ(run.failures.size(), 1u);
+  EXPECT_EQ(run.failures.begin()->first, "vintaro/m_link");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "vintaro" / "m_link")));
+  EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"vintaro/a.txt", "vintaro/z.txt"}));
+}
+
+TEST(ZipExtractorTest, ItemsBlockedByWhatStandsThereFailAlone) {
+  TempDir dir;
+  // A file where the folder "vintaro/reports" should be, a folder where the
+  // file "vintaro/readme.txt" should be.
+  fs::create_directories(dir.path() / "vintaro" / "readme.txt");
+  WriteFile(dir.file("vintaro/reports"), "not a folder");
+
+  const Report run = Extract(kZips + "tree_pyzip.zip", dir.dir_with_sep());
+
+  std::set<std::string> failed;
+  for (const auto& [name, why] : run.failures) failed.insert(name);
+  EXPECT_EQ(failed, (std::set<std::string>{"vintaro/readme.txt", "vintaro/reports/daily.rpt"}));
+  EXPECT_EQ(ReadFile(dir.file("vintaro/reports")), "not a folder");
+  EXPECT_TRUE(fs::is_directory(dir.path() / "vintaro" / "readme.txt"));
+  EXPECT_EQ(ReadFile(dir.file("vintaro/vintaro.exe")), ReadFile(kZips + "tree/vintaro/vintaro.exe"));
+}
+
+TEST(ZipExtractorTest, MaskSelectsItems) {
+  TempDir dir;
+  const Report run = Extract(kZips + "tree_infozip.zip", dir.dir_with_sep(), "*.TXT");
+  EXPECT_EQ(FilesBelow(dir.path()),
+            (std::set<std::string>{"vintaro/readme.txt", "vintaro/help files/guide.txt"}));
+  EXPECT_EQ(run.progress.size(), 2u);
+  EXPECT_GT(run.outcome.skipped, 0);
+}
+
+TEST(MatchesMaskTest, Wildcards) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.*", "vintaro/readme", true},  // Windows: "*.*" is every name
+      {"*", "", true},
+      {"*.txt", "a/b.TXT", true},
+      {"*.txt", "a/b.txt.bak", false},
+      {"vintaro/?.dat", "vintaro/x.dat", true},
+      {"vintaro/?.dat", "vintaro/xy.dat", false},
+      {"*a*b*c", "xxaxxbxxc", true},
+      {"*a*b*c", "xxaxxcxxb", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesMask(c.mask, c.name), c.match) << c.mask << " / " << c.name;
+  }
+}
+
+TEST(ZipExtractorTest, OpeningAnArchiveItCannotReadRaises) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "folder.zip");
+  const std::string cases[] = {kZips + "missing.zip", kZips + "empty.zip", kZips + "notzip.zip",
+                               kZips + "truncated.zip", dir.file("folder.zip")};
+  for (const auto& path : cases) {
+    ZipExtractor zip;
+    try {
+      zip.SetFileName(path);
+      ADD_FAILURE() << "opened " << path;
+    } catch (const QxError& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(zip.ExtractFiles("*.*"), QxError) << path;
+  }
+}
+
+TEST(ZipExtractorTest, BaseFolderMustExist) {
+  TempDir dir;
+  ZipExtractor zip;
+  zip.SetFileName(kZips + "tree_infozip.zip");
+  zip.SetBaseDirectory(dir.file("no such folder"));
+  EXPECT_THROW(zip.ExtractFiles("*.*"), QxError);
+  zip.SetBaseDirectory("relative");
+  EXPECT_THROW(zip.ExtractFiles("*.*"), QxError);
+  EXPECT_FALSE(fs::exists(dir.path() / "no such folder"));
+  EXPECT_FALSE(fs::exists("relative"));
+}
+
+}  // namespace
+}  // namespace qx
