@@ -14,5 +14,6 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j2
+"$root/scripts/test-windows.sh"
 
 "$root/scripts/fuzz.sh" "${QX_FUZZ_SECONDS:-15}"

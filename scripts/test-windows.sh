@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The Windows side of the test command: builds the libraries without Qt
+# (core, platform) and their suites as Windows programs with mingw-w64, and
+# runs them under Wine in a fresh prefix inside the build folder, so the
+# Win32 implementations meet the Windows functions themselves.
+#   scripts/test-windows.sh [build-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-${QX_WIN_TEST_BUILD:-$root/build-win-test}}
+
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" "$build" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DQX_BUILD_UI=OFF -DQX_BUILD_NETWORK=OFF -DQX_BUILD_INSTALL=OFF
+
+# The suites' own tests name this prefix (cmake/QxWineTests.cmake); it is
+# created anew by the first test of the run.
+export WINEPREFIX="$build/wineprefix"
+export WINEDEBUG=-all
+rm -rf "$WINEPREFIX"
+# Stop this prefix's wineserver when done, whatever the outcome.
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+ctest --test-dir "$build" --output-on-failure --timeout 300
