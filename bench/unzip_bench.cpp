@@ -1,0 +1,30 @@
+// Extracts one archive through ZipExtractor, for bench/unzip_bench.sh, which
+// times it against Info-ZIP unzip in the same run.
+//   unzip_bench <archive> <folder>
+#include <cstdio>
+#include <exception>
+
+#include "install/zip_extractor.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <archive> <folder>\n", argv[0]);
+    return 2;
+  }
+  try {
+    qx::ZipExtractor zip;
+    int failures = 0;
+    zip.OnProcessItemFailure = [&](const std::string& item, const std::string& why) {
+      std::fprintf(stderr, "failed: %s: %s\n", item.c_str(), why.c_str());
+      ++failures;
+    };
+    zip.SetBaseDirectory(argv[2]);
+    zip.SetFileName(argv[1]);
+    const auto outcome = zip.ExtractFiles("*.*");
+    std::printf("%d extracted, %d failed\n", outcome.extracted, outcome.failed);
+    return failures == 0 ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
