@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   # test fixtures: PE executables, dBase tables, ZIP archives, FTP server
   gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   # the Windows build (mingw-w64 C++) and its suites under Wine
   g++-mingw-w64-x86-64-posix wine wine64
   python3 python3-dbf python3-pyftpdlib zip unzip

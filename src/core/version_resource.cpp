@@ -1,0 +1,408 @@
+#include "core/version_resource.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace qx {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Whether `len` bytes from `off` lie inside `b`; written so that no sum can
+// wrap around, whatever the file claims.
+bool Has(Bytes b, std::uint64_t off, std::uint64_t len) {
+  return off <= b.size() && len <= b.size() - off;
+}
+
+// Little-endian reads; the caller has checked the range with Has().
+std::uint16_t U16(Bytes b, std::size_t off) {
+  return static_cast<std::uint16_t>(b[off] | (b[off + 1] << 8));
+}
+std::uint32_t U32(Bytes b, std::size_t off) {
+  return static_cast<std::uint32_t>(U16(b, off)) | (static_cast<std::uint32_t>(U16(b, off + 2)) << 16);
+}
+std::uint64_t U64(Bytes b, std::size_t off) {
+  return static_cast<std::uint64_t>(U32(b, off)) | (static_cast<std::uint64_t>(U32(b, off + 4)) << 32);
+}
+
+// `len` bytes from `off`, or an empty span when they are not all there.
+Bytes Sub(Bytes b, std::uint64_t off, std::uint64_t len) {
+  if (!Has(b, off, len)) return {};
+  return b.subspan(static_cast<std::size_t>(off), static_cast<std::size_t>(len));
+}
+
+// ---------------------------------------------------------------------------
+// PE images
+
+constexpr std::uint32_t kRtVersion = 16;
+constexpr std::uint32_t kVsVersionInfoId = 1;
+constexpr std::uint32_t kLangNeutral = 0;
+constexpr std::uint32_t kLangEnglishUs = 0x0409;
+constexpr std::uint32_t kSubdirectoryBit = 0x80000000u;
+
+struct Section {
+  std::uint32_t virtual_address = 0;
+  std::uint32_t virtual_size = 0;
+  std::uint32_t raw_size = 0;
+  std::uint32_t raw_pointer = 0;
+};
+
+class PeImage {
+ public:
+  // Reads the headers; false when `file` is not a PE image we can walk.
+  bool Open(Bytes file) {
+    file_ = file;
+    if (!Has(file, 0, 0x40) || file[0] != 'M' || file[1] != 'Z') return false;
+    const std::uint64_t pe = U32(file, 0x3C);
+    if (!Has(file, pe, 4 + 20) || U32(file, static_cast<std::size_t>(pe)) != 0x00004550u) return false;
+    const std::size_t coff = static_cast<std::size_t>(pe) + 4;
+    const std::uint16_t section_count = U16(file, coff + 2);
+    const std::uint16_t optional_size = U16(file, coff + 16);
+    const std::size_t opt = coff + 20;
+    if (!Has(file, opt, optional_size) || optional_size < 2) return false;
+
+    std::size_t dirs = 0;  // offset of the data directories in the optional header
+    const std::uint16_t magic = U16(file, opt);
+    if (magic == 0x10B) dirs = 96;        // PE32
+    else if (magic == 0x20B) dirs = 112;  // PE32+
+    else return false;
+    if (optional_size < dirs) return false;
+    const std::uint32_t dir_count = U32(file, opt + dirs - 4);
+    // The resource table is directory 2; it must lie inside the header.
+    constexpr std::size_t kResourceDir = 2;
+    if (dir_count <= kResourceDir || optional_size < dirs + (kResourceDir + 1) * 8) return false;
+    resource_rva_ = U32(file, opt + dirs + kResourceDir * 8);
+    if (resource_rva_ == 0) return false;
+
+    const std::size_t table = opt + optional_size;
+    if (!Has(file, table, std::uint64_t{section_count} * 40)) return false;
+    sections_.reserve(section_count);
+    for (std::size_t i = 0; i < section_count; ++i) {
+      const std::size_t s = table + i * 40;
+      sections_.push_back({U32(file, s + 12), U32(file, s + 8), U32(file, s + 16), U32(file, s + 20)});
+    }
+    return true;
+  }
+
+  std::uint32_t resource_rva() const { return resource_rva_; }
+
+  // The file bytes from `rva` to the end of the section's data on disk (or
+  // of the file, when it is cut short); empty when no section holds it.
+  Bytes Map(std::uint32_t rva) const {
+    for (const Section& s : sections_) {
+      const std::uint32_t span = s.virtual_size != 0 ? s.virtual_size : s.raw_size;
+      if (rva < s.virtual_address || rva - s.virtual_address >= span) continue;
+      const std::uint32_t delta = rva - s.virtual_address;
+      if (delta >= s.raw_size) return {};  // zero-filled in memory, nothing on disk
+      const std::uint64_t off = std::uint64_t{s.raw_pointer} + delta;
+      if (off >= file_.size()) return {};
+      const std::uint64_t avail = std::min<std::uint64_t>(s.raw_size - delta, file_.size() - off);
+      return Sub(file_, off, avail);
+    }
+    return {};
+  }
+
+ private:
+  Bytes file_;
+  std::uint32_t resource_rva_ = 0;
+  std::vector<Section> sections_;
+};
+
+struct DirEntry {
+  std::uint32_t name = 0;    // an id, or a name offset with the top bit set
+  std::uint32_t target = 0;  // a subdirectory (top bit set) or a data entry
+};
+
+// The entries of the resource directory at `off`, named ones first as the
+// format keeps them; nullopt when the table runs out of the section.
+std::optional<std::vector<DirEntry>> DirEntries(Bytes rsrc, std::uint32_t off) {
+  if (!Has(rsrc, off, 16)) return std::nullopt;
+  const std::uint64_t count = std::uint64_t{U16(rsrc, off + 12u)} + U16(rsrc, off + 14u);
+  if (!Has(rsrc, std::uint64_t{off} + 16, count * 8)) return std::nullopt;
+  std::vector<DirEntry> out;
+  out.reserve(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t e = off + 16u + i * 8;
+    out.push_back({U32(rsrc, e), U32(rsrc, e + 4)});
+  }
+  return out;
+}
+
+const DirEntry* FindId(const std::vector<DirEntry>& entries, std::uint32_t id) {
+  for (const DirEntry& e : entries) {
+    if (e.name == id) return &e;  // a named entry has the top bit set and never matches
+  }
+  return nullptr;
+}
+
+// The subdirectory an entry leads to; nullopt when it leads to data instead.
+std::optional<std::uint32_t> Subdirectory(const DirEntry& e) {
+  if ((e.target & kSubdirectoryBit) == 0) return std::nullopt;
+  return e.target & ~kSubdirectoryBit;
+}
+
+Bytes PeVersionInfo(Bytes file) {
+  PeImage pe;
+  if (!pe.Open(file)) return {};
+  const Bytes rsrc = pe.Map(pe.resource_rva());
+
+  // Exactly three levels: type, name, language. Walking a fixed depth means
+  // a directory that points back at itself cannot make us loop.
+  const auto types = DirEntries(rsrc, 0);
+  if (!types) return {};
+  const DirEntry* type = FindId(*types, kRtVersion);
+  if (type == nullptr) return {};
+  const auto names_at = Subdirectory(*type);
+  if (!names_at) return {};
+
+  // The system asks for the resource with id 1; a file that names its only
+  // version resource otherwise still has one.
+  const auto names = DirEntries(rsrc, *names_at);
+  if (!names || names->empty()) return {};
+  const DirEntry* name = FindId(*names, kVsVersionInfoId);
+  if (name == nullptr) name = &names->front();
+  const auto langs_at = Subdirectory(*name);
+  if (!langs_at) return {};
+
+  // Language: neutral, then English (United States), then the first there is.
+  const auto langs = DirEntries(rsrc, *langs_at);
+  if (!langs || langs->empty()) return {};
+  const DirEntry* lang = FindId(*langs, kLangNeutral);
+  if (lang == nullptr) lang = FindId(*langs, kLangEnglishUs);
+  if (lang == nullptr) lang = &langs->front();
+  if (Subdirectory(*lang)) return {};
+
+  if (!Has(rsrc, lang->target, 16)) return {};
+  const std::uint32_t data_rva = U32(rsrc, lang->target);
+  const std::uint32_t data_size = U32(rsrc, lang->target + 4u);
+  // A size that runs past the section's data is not believed.
+  return Sub(pe.Map(data_rva), 0, data_size);
+}
+
+// ---------------------------------------------------------------------------
+// ELF files: our own build keeps the blob in a section of its own.
+
+constexpr std::string_view kElfSectionName = ".qxversion";
+constexpr std::uint32_t kShtNobits = 8;
+constexpr std::uint32_t kShnXindex = 0xFFFF;
+
+struct ElfSection {
+  std::uint32_t name = 0;
+  std::uint32_t type = 0;
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+  std::uint32_t link = 0;
+};
+
+Bytes ElfVersionInfo(Bytes file) {
+  if (!Has(file, 0, 16) || file[0] != 0x7F || file[1] != 'E' || file[2] != 'L' || file[3] != 'F') {
+    return {};
+  }
+  const bool is64 = file[4] == 2;
+  if ((file[4] != 1 && !is64) || file[5] != 1) return {};  // little-endian only
+  if (!Has(file, 0, is64 ? 64 : 52)) return {};
+
+  const std::uint64_t shoff = is64 ? U64(file, 0x28) : U32(file, 0x20);
+  const std::uint16_t entsize = U16(file, is64 ? 0x3A : 0x2E);
+  std::uint64_t count = U16(file, is64 ? 0x3C : 0x30);
+  std::uint32_t strndx = U16(file, is64 ? 0x3E : 0x32);
+  const std::uint16_t min_entsize = is64 ? 64 : 40;
+  if (shoff == 0 || entsize < min_entsize) return {};
+
+  const auto header = [&](std::uint64_t i) -> std::optional<ElfSection> {
+    // i is 0 or below a count that fits the file, so nothing here wraps.
+    if (!Has(file, shoff, 0)) return std::nullopt;
+    const std::uint64_t at = shoff + i * entsize;
+    if (!Has(file, at, min_entsize)) return std::nullopt;
+    const std::size_t h = static_cast<std::size_t>(at);
+    ElfSection s;
+    s.name = U32(file, h);
+    s.type = U32(file, h + 4);
+    s.offset = is64 ? U64(file, h + 24) : U32(file, h + 16);
+    s.size = is64 ? U64(file, h + 32) : U32(file, h + 20);
+    s.link = U32(file, h + (is64 ? 40 : 24));
+    return s;
+  };
+
+  // Very large section counts and string-table indices live in section 0.
+  if (count == 0 || strndx == kShnXindex) {
+    const auto first = header(0);
+    if (!first) return {};
+    if (count == 0) count = first->size;
+    if (strndx == kShnXindex) strndx = first->link;
+  }
+  if (shoff > file.size() || count > (file.size() - shoff) / entsize || strndx >= count) return {};
+
+  const auto names = header(strndx);
+  if (!names || names->type == kShtNobits) return {};
+  const Bytes strtab = Sub(file, names->offset, names->size);
+
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const auto s = header(i);
+    if (!s || s->type == kShtNobits) continue;
+    const Bytes name = Sub(strtab, s->name, kElfSectionName.size() + 1);
+    if (name.empty() || name[kElfSectionName.size()] != 0 ||
+        !std::equal(kElfSectionName.begin(), kElfSectionName.end(), name.begin())) {
+      continue;
+    }
+    return Sub(file, s->offset, s->size);
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// The VS_VERSIONINFO tree: each node is wLength, wValueLength, wType, a
+// NUL-terminated UTF-16 key, the value and the children, each of the last
+// two starting on a 32-bit boundary of the blob.
+
+struct Node {
+  std::size_t end = 0;  // one past the node's last byte
+  std::size_t key = 0;
+  std::size_t key_units = 0;
+  std::uint16_t value_length = 0;
+  std::size_t value = 0;
+  std::size_t children = 0;
+};
+
+constexpr std::size_t Align4(std::size_t x) { return (x + 3) & ~std::size_t{3}; }
+
+// The node at `begin`, which must end within `limit` (its parent's end).
+std::optional<Node> ReadNode(Bytes info, std::size_t begin, std::size_t limit) {
+  if (begin > limit || limit - begin < 6) return std::nullopt;
+  const std::uint16_t length = U16(info, begin);
+  if (length < 6 || length > limit - begin) return std::nullopt;
+  Node n;
+  n.end = begin + length;
+  n.value_length = U16(info, begin + 2);
+  const bool text = U16(info, begin + 4) != 0;
+  n.key = begin + 6;
+  std::size_t p = n.key;
+  while (p + 2 <= n.end && U16(info, p) != 0) p += 2;
+  if (p + 2 > n.end) return std::nullopt;  // key without its terminator
+  n.key_units = (p - n.key) / 2;
+  n.value = std::min(Align4(p + 2), n.end);
+  const std::size_t value_bytes = text ? std::size_t{n.value_length} * 2 : n.value_length;
+  n.children = std::min(Align4(n.value + value_bytes), n.end);
+  return n;
+}
+
+bool KeyIs(Bytes info, const Node& n, std::string_view key) {
+  if (n.key_units != key.size()) return false;
+  const auto lower = [](unsigned c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const unsigned unit = U16(info, n.key + 2 * i);
+    if (unit >= 0x80 || lower(unit) != lower(static_cast<unsigned char>(key[i]))) return false;
+  }
+  return true;
+}
+
+// The first child of `parent` named `key`. Each step moves on by at least
+// eight bytes and stays inside the parent, so the walk always ends; a child
+// whose length is broken ends the search, since nothing after it can be
+// located.
+std::optional<Node> FindChild(Bytes info, const Node& parent, std::string_view key) {
+  std::size_t pos = parent.children;
+  while (pos < parent.end) {
+    const auto child = ReadNode(info, pos, parent.end);
+    if (!child) return std::nullopt;
+    if (KeyIs(info, *child, key)) return child;
+    pos = Align4(child->end);
+  }
+  return std::nullopt;
+}
+
+bool IsBlankOrControl(char16_t c) { return c <= 0x20; }
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> FindVersionInfo(std::span<const std::uint8_t> file) {
+  if (const Bytes pe = PeVersionInfo(file); !pe.empty()) return pe;
+  return ElfVersionInfo(file);
+}
+
+std::string FileVersionOfVersionInfo(std::span<const std::uint8_t> info) {
+  // The same path the system's lookup takes: \StringFileInfo\040904E4\FileVersion.
+  const auto root = ReadNode(info, 0, info.size());
+  if (!root) return {};
+  const auto file_info = FindChild(info, *root, "StringFileInfo");
+  if (!file_info) return {};
+  const auto table = FindChild(info, *file_info, "040904E4");
+  if (!table) return {};
+  const auto entry = FindChild(info, *table, "FileVersion");
+  if (!entry || entry->value_length == 0) return {};
+
+  // The value is read as the system's callers read it, up to its NUL, but
+  // never past the end of its own node.
+  std::u16string text;
+  for (std::size_t p = entry->value; p + 2 <= entry->end; p += 2) {
+    const char16_t c = U16(info, p);
+    if (c == 0) break;
+    text.push_back(c);
+  }
+  const auto first = std::find_if_not(text.begin(), text.end(), IsBlankOrControl);
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), IsBlankOrControl).base();
+  if (first >= last) return {};
+  return Utf16ToUtf8(std::u16string(first, last));
+}
+
+std::string FileVersionOfImage(std::span<const std::uint8_t> file) {
+  return FileVersionOfVersionInfo(FindVersionInfo(file));
+}
+
+std::string FileVersionOfFile(const std::string& host_path) {
+  // Only regular files: a device or a pipe could block or never end.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(host_path, ec) || ec) return {};
+  const std::uintmax_t size = std::filesystem::file_size(host_path, ec);
+  if (ec || size > kVersionFileSizeCap) return {};
+  std::ifstream in(host_path, std::ios::binary);
+  if (!in) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  // The file may have shrunk since its size was taken.
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return FileVersionOfImage(bytes);
+}
+
+}  // namespace qx
