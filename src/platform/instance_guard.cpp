@@ -1,0 +1,45 @@
+#include "platform/instance_guard.h"
+
+#include <utility>
+
+namespace qx::platform {
+
+std::array<unsigned char, kInstanceRecordSize> EncodeInstanceRecord(const InstanceRecord& record) {
+  const std::uint32_t count = static_cast<std::uint32_t>(record.instance_count);
+  std::array<unsigned char, kInstanceRecordSize> bytes{};
+  for (int i = 0; i < 4; ++i) {
+    bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(record.window_handle >> (8 * i));
+    bytes[static_cast<std::size_t>(4 + i)] = static_cast<unsigned char>(count >> (8 * i));
+  }
+  return bytes;
+}
+
+InstanceRecord DecodeInstanceRecord(const std::array<unsigned char, kInstanceRecordSize>& bytes) {
+  std::uint32_t handle = 0;
+  std::uint32_t count = 0;
+  for (int i = 3; i >= 0; --i) {
+    handle = (handle << 8) | bytes[static_cast<std::size_t>(i)];
+    count = (count << 8) | bytes[static_cast<std::size_t>(4 + i)];
+  }
+  // Two's complement, as the record is written on every platform.
+  return InstanceRecord{handle, static_cast<std::int32_t>(count)};
+}
+
+std::string MappingNameOf(std::string_view exe_path) {
+  std::string name;
+  name.reserve(exe_path.size());
+  for (const char c : exe_path) {
+    if (c != '\\') name.push_back(c);
+  }
+  return name;
+}
+
+InstanceGuard::InstanceGuard(std::string exe_path) : exe_path_(std::move(exe_path)) {}
+
+InstanceGuard::~InstanceGuard() { ReleaseInstance(); }
+
+void InstanceGuard::SetActivationHandler(std::function<void()> handler) {
+  activation_handler_ = std::move(handler);
+}
+
+}  // namespace qx::platform
