@@ -16,7 +16,7 @@ packages=(
   gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   # the Windows build (mingw-w64 C++) and its suites under Wine
   g++-mingw-w64-x86-64-posix wine wine64
-  python3 python3-dbf python3-pyftpdlib zip unzip
+  python3 python3-dbf shapelib python3-pyftpdlib zip unzip
   # end-to-end runs of the real executable
   xvfb xauth x11-utils trayer xdotool
 )
