@@ -1,0 +1,163 @@
+#include "platform/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace qx::platform {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+template <typename Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return pred();
+}
+
+bool Exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+#ifndef _WIN32
+// Stand-ins for xdg-open and lp first on PATH. Each waits until the test
+// lets it go (or 20 s pass), then records its arguments one per line: a
+// shell call that waited for the program would leave "gave up" behind.
+class ShellPosixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin_ = dir_.path() / "bin";
+    fs::create_directory(bin_);
+    for (const char* name : {"xdg-open", "lp"}) {
+      const fs::path script = bin_ / name;
+      test::WriteFile(script.string(),
+                      "#!/bin/sh\n"
+                      "i=0\n"
+                      "while [ ! -e \"" + go().string() + "\" ]; do\n"
+                      "  i=$((i+1)); [ $i -gt 400 ] && { echo 'gave up' > \"" + record().string() + ".tmp\"; break; }\n"
+                      "  sleep 0.05\n"
+                      "done\n"
+                      "{ echo \"$(basename \"$0\")\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> \"" +
+                          record().string() + ".tmp\"\n"
+                      "mv \"" + record().string() + ".tmp\" \"" + record().string() + "\"\n");
+      ::chmod(script.c_str(), 0755);
+    }
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin_.string() + ":" + old_path_).c_str(), 1);
+  }
+  void TearDown() override { ::setenv("PATH", old_path_.c_str(), 1); }
+
+  fs::path go() const { return dir_.path() / "go"; }
+  fs::path record() const { return dir_.path() / "record.txt"; }
+  std::string Recorded() {
+    test::WriteFile(go().string(), "");
+    if (!WaitFor([&] { return Exists(record()); }, 30s)) return "<nothing recorded>";
+    return test::ReadFile(record().string());
+  }
+
+  test::TempDir dir_;
+  fs::path bin_;
+  std::string old_path_;
+};
+
+TEST_F(ShellPosixTest, OpenHandsTheTargetToXdgOpenAsOneArgumentWithoutWaiting) {
+  const struct { const char* target; } cases[] = {
+      {"/srv/qx/instructions.pdf"},
+      {"/srv/q x/it's \"odd\" $HOME `id`;.pdf"},
+      {"http://www.vintaro.example/renewal/release.htm"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(go());
+    fs::remove(record());
+    ShellOpen(c.target, 0, "Open");
+    EXPECT_FALSE(Exists(record())) << "the program had already ended: " << c.target;
+    EXPECT_EQ(Recorded(), std::string("xdg-open\n") + c.target + "\n");
+  }
+}
+
+TEST_F(ShellPosixTest, PrintHandsTheFileToLpAfterTheEndOfOptions) {
+  const std::string file = (dir_.path() / "-relnote.txt").string();
+  test::WriteFile(file, "notes\n");
+  ShellPrint(file, 0);
+  EXPECT_EQ(Recorded(), "lp\n--\n" + file + "\n");
+}
+
+TEST_F(ShellPosixTest, NoProgramToStartIsNotReported) {
+  ::setenv("PATH", (dir_.path() / "empty").c_str(), 1);
+  EXPECT_NO_THROW(ShellOpen("/nowhere/instructions.pdf"));
+  EXPECT_NO_THROW(ShellPrint("/nowhere/relnote.txt"));
+}
+#else
+
+std::string Utf8(const fs::path& p) {
+  const std::u8string u = p.u8string();
+  return std::string(u.begin(), u.end());
+}
+
+// A batch file is a document whose "open" verb runs it: it leaves a mark
+// beside itself, so the mark shows the shell got the document's exact path.
+TEST(ShellWin32Test, OpenRunsTheDocumentsOpenVerb) {
+  test::TempDir dir;
+  const fs::path folder = dir.path() / "help folder";
+  fs::create_directory(folder);
+  // File names differ by more than case: the file system ignores case.
+  int n = 0;
+  for (const char* verb : {"open", "Open"}) {
+    const std::string tag = std::to_string(++n);
+    const fs::path doc = folder / ("instructions " + tag + ".bat");
+    const fs::path mark = folder / ("opened " + tag + ".txt");
+    test::WriteFile(doc.string(), std::string("@echo ") + verb + ">\"%~dp0opened " + tag + ".txt\"\r\n");
+    ShellOpen(Utf8(doc), 0, verb);
+    ASSERT_TRUE(WaitFor([&] { return Exists(mark) && fs::file_size(mark) > 0; }, 30s)) << verb;
+    EXPECT_EQ(test::ReadFile(mark.string()).substr(0, std::string(verb).size()), verb);
+  }
+}
+
+// The "print" verb of a document type registered for the test copies the
+// document, so the copy shows which verb ran on which file. (Wine's shell
+// reads the classes root only, not the user's own classes.)
+TEST(ShellWin32Test, PrintRunsTheDocumentsPrintVerb) {
+  const wchar_t* type_key = L".qxnotes";
+  const wchar_t* command_key = L"qxnotesfile\\shell\\print\\command";
+  const std::wstring type = L"qxnotesfile";
+  const std::wstring command = L"cmd.exe /c copy \"%1\" \"%1.printed\"";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, type_key, nullptr, REG_SZ, type.c_str(),
+                            static_cast<DWORD>((type.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, command_key, nullptr, REG_SZ, command.c_str(),
+                            static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+
+  test::TempDir dir;
+  const fs::path notes = dir.path() / "rel note.qxnotes";
+  test::WriteFile(notes.string(), "release notes\r\n");
+  ShellPrint(Utf8(notes), 0);
+  const fs::path printed = dir.path() / "rel note.qxnotes.printed";
+  ASSERT_TRUE(WaitFor([&] { return Exists(printed) && fs::file_size(printed) > 0; }, 30s));
+  EXPECT_EQ(test::ReadFile(printed.string()), "release notes\r\n");
+
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, L"qxnotesfile");
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, type_key);
+}
+#endif
+
+}  // namespace
+}  // namespace qx::platform
