@@ -1,0 +1,343 @@
+#include "install/patch_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/qx_error.h"
+#include "install/patch_world.h"
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PatchWorld;
+using test::ReadFile;
+using test::ZipFixture;
+
+const std::string kQuestion = "MessageDlgPos|Download is complete\rApply the update now?";
+const std::string kAllOut = "ShowMessagePos|Be sure ALL machines are out of Vintaro.";
+const std::string kComplete = "ShowMessagePos|The Patch is complete";
+const std::string kNoUpdate = "ShowMessagePos|No update is avaulable at this time.";
+const std::string kIncompletePanel = "The Update is NOT complete, there were errors.";
+const std::string kIncomplete =
+    "ShowMessage|The Update is NOT complete, there were errors.\rPlease make sure ALL other "
+    "machines are out\ror shut then down.";
+
+std::string ItemFailure(const std::string& item) {
+  return "ShowMessagePos|There was an error unpacking " + item +
+         "\rPlease make sure ALL machine are out of Vintaro.\rIf they are all out then you will "
+         "need to shut all machinedown except this one. Then try again";
+}
+
+// The files of the fixture tree, as they land below c:\.
+std::set<std::string> TreeFiles() {
+  std::set<std::string> out;
+  const fs::path tree = std::string(QX_FIXTURE_DIR) + "/zip/tree";
+  for (const auto& e : fs::recursive_directory_iterator(tree)) {
+    if (e.is_regular_file()) out.insert(fs::relative(e.path(), tree).generic_string());
+  }
+  return out;
+}
+
+std::vector<int> FadeThenOpaque() {
+  std::vector<int> out;
+  for (int alpha = 250; alpha >= 0; alpha -= 5) out.push_back(alpha);
+  out.push_back(255);
+  return out;
+}
+
+// A liquor store at 2.9.6, web version 300, on a Thursday.
+class PatchClickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w.state.shared.sys_type = 1;
+    w.InstallPos("vintaro_296.exe");
+    w.PublishManifest(300, 295);
+    w.PublishArchive("version300.zip", "tree_infozip.zip");
+  }
+  void Click() { patch_butClick(w.state, w.window, w.context, w.thursday, test::EnglishMonth); }
+
+  PatchWorld w;
+};
+
+TEST_F(PatchClickTest, CompleteUnpackLandsBelowTheDriveRootAndFadesIntoTheTray) {
+  w.window.answers = {ModalResult::Yes};
+  const std::string pos_exe = ReadFile(w.pos_file("vintaro.exe"));
+
+  Click();
+
+  // Manifest and notes in ASCII, then the archive in binary, each in its own session.
+  EXPECT_EQ(w.Retrieved(), (std::vector<std::string>{"relnote.txt", "patchnote.txt",
+                                                      "version.ini", "version300.zip"}));
+  EXPECT_EQ(w.server.CommandsNamed("USER").size(), 2u);
+  EXPECT_EQ(w.TypeBeforeRetrieving("version.ini"), "A");
+  EXPECT_EQ(w.TypeBeforeRetrieving("version300.zip"), "I");
+
+  // The tree of c:\ is the archive's, the POS executable replaced.
+  std::set<std::string> expected = TreeFiles();
+  EXPECT_EQ(w.DriveFiles(), expected);
+  for (const auto& name : expected) {
+    EXPECT_EQ(ReadFile((w.drive_c() / name).string()),
+              ReadFile(std::string(QX_FIXTURE_DIR) + "/zip/tree/" + name))
+        << name;
+  }
+  EXPECT_NE(ReadFile(w.pos_file("vintaro.exe")), pos_exe);
+
+  EXPECT_EQ(w.Dialogs(), (std::vector<std::string>{kQuestion, kAllOut, kComplete}));
+  EXPECT_EQ(w.window.shown[0].type, MsgType::Custom);
+  EXPECT_EQ(w.window.shown[0].buttons, kYes | kNo);
+  EXPECT_EQ(w.PanelSteps(), (std::vector<std::string>{"Checking for update.", "Downloading patch.",
+                                                      "The Update is complete"}));
+  EXPECT_NE(std::find(w.window.message_panel_history.begin(), w.window.message_panel_history.end(),
+                      "Unpacking vintaro/reports/daily.rpt"),
+            w.window.message_panel_history.end());
+  EXPECT_EQ(w.window.opacity_history, FadeThenOpaque());
+  EXPECT_EQ(w.window.hide_to_tray_calls, 1);
+  EXPECT_EQ(w.window.progress_history.back(), 0);
+
+  // Release notes for a store at 296; the archive stays in the update folder.
+  EXPECT_TRUE(w.window.notes_visible);
+  EXPECT_EQ(w.window.notes, (std::vector<std::string>{"Release notes", "full update"}));
+  const UpdateState& u = w.state.update;
+  EXPECT_EQ(u.update_archive, "version300.zip");
+  EXPECT_EQ(u.install_archive, "version300.zip");
+  EXPECT_EQ(u.archive_version_no, 300);
+  EXPECT_EQ(u.web_version_no, 300);
+  EXPECT_EQ(u.local_version_no, 296);
+  EXPECT_EQ(u.local_version_text, "2.9.6");
+  EXPECT_EQ(u.liquor_req, 295);
+  EXPECT_TRUE(u.unpack_ok);
+  EXPECT_EQ(ReadFile(w.local_archive("version300.zip")), ReadFile(ZipFixture("tree_infozip.zip")));
+}
+
+TEST_F(PatchClickTest, NoLeavesThePosAloneAndTheNextClickReusesTheArchive) {
+  const std::string pos_exe = ReadFile(w.pos_file("vintaro.exe"));
+  w.window.answers = {ModalResult::No};
+  Click();
+
+  EXPECT_EQ(w.Dialogs(), (std::vector<std::string>{kQuestion}));
+  EXPECT_EQ(w.DriveFiles(), (std::set<std::string>{"vintaro/vintaro.exe"}));
+  EXPECT_EQ(ReadFile(w.pos_file("vintaro.exe")), pos_exe);
+  EXPECT_EQ(w.window.hide_to_tray_calls, 0);
+  EXPECT_TRUE(fs::exists(w.local_archive("version300.zip")));
+
+  // The server now offers something else under the same name: the copy
+  // already fetched is what the next click unpacks, without a download.
+  w.PublishArchive("version300.zip", "backslash_pyzip.zip");
+  w.server.ClearCommands();
+  w.window = test::RecordingWindow();
+  w.window.answers = {ModalResult::Yes};
+  Click();
+
+  EXPECT_EQ(w.Retrieved(), (std::vector<std::string>{"relnote.txt", "patchnote.txt", "version.ini"}));
+  EXPECT_EQ(w.server.CommandsNamed("USER").size(), 1u);
+  EXPECT_EQ(w.PanelSteps(), (std::vector<std::string>{"Checking for update.", "The Update is complete"}));
+  EXPECT_EQ(w.DriveFiles(), TreeFiles());
+  EXPECT_EQ(w.window.hide_to_tray_calls, 1);
+}
+
+TEST_F(PatchClickTest, PartySmokeStoreFetchesTheFullArchiveAndShowsPatchNotes) {
+  w.state.shared.sys_type = 2;
+  w.InstallPos("vintaro_290.exe");
+  w.window.answers = {ModalResult::Yes};
+
+  Click();
+
+  const UpdateState& u = w.state.update;
+  EXPECT_EQ(u.update_archive, "patch295.zip");
+  EXPECT_EQ(u.install_archive, "version300.zip");
+  EXPECT_EQ(w.window.notes, (std::vector<std::string>{"Patch notes", "patch 295"}));
+  EXPECT_EQ(w.Retrieved().back(), "version300.zip");
+  EXPECT_EQ(w.DriveFiles(), TreeFiles());
+  EXPECT_EQ(w.Dialogs(), (std::vector<std::string>{kQuestion, kAllOut, kComplete}));
+}
+
+TEST_F(PatchClickTest, PartySmokeAtItsCeilingIsStoppedAfterTheManifest) {
+  w.state.shared.sys_type = 2;
+  w.InstallPos("vintaro_295.exe");
+
+  Click();
+
+  EXPECT_EQ(w.Dialogs(), (std::vector<std::string>{
+                             "ShowMessage|Party/Smoke software can only be updated to version 295."}));
+  EXPECT_EQ(w.window.hide_to_tray_calls, 1);
+  EXPECT_EQ(w.Retrieved(), (std::vector<std::string>{"relnote.txt", "patchnote.txt", "version.ini"}));
+  EXPECT_FALSE(fs::exists(w.update_folder()));  // stopped before the folder is made
+}
+
+TEST_F(PatchClickTest, CurrentPosFetchesTheArchiveButUnpacksNothing) {
+  w.InstallPos("vintaro_300.exe");
+
+  Click();
+
+  EXPECT_EQ(w.Dialogs(), (std::vector<std::string>{kNoUpdate}));
+  EXPECT_EQ(w.window.hide_to_tray_calls, 1);
+  EXPECT_EQ(w.Retrieved().back(), "version300.zip");
+  EXPECT_TRUE(fs::exists(w.local_archive("version300.zip")));
+  EXPECT_EQ(w.DriveFiles(), (std::set<std::string>{"vintaro/vintaro.exe"}));
+  EXPECT_TRUE(w.window.opacity_history.empty());
+}
+
+TEST_F(PatchClickTest, VersionNameWithFewerThanThreeDigitsEndsTheCommand) {
+  w.PublishManifest(95, 295);
+
+  Click();
+
+  EXPECT_EQ(w.window.MessagePanel(), "Error Checking Remote version.");
+  EXPECT_TRUE(w.Dialogs().empty());
+  EXPECT_EQ(w.state.update.install_archive, "version95.zip");
+  EXPECT_EQ(w.Retrieved(), (std::vector<std::string>{"relnote.txt", "patchnote.txt", "version.ini"}));
+  EXPECT_FALSE(fs::exists(w.local_archive("version95.zip")));
+  EXPECT_EQ(w.window.hide_to_tray_calls, 0);
+}
+
+struct CorruptCase {
+  const char* fixture;
+  std::vector<std::string> bad;
+};
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.fixture; }
+
+class PatchClickCorruptTest : public PatchClickTest,
+                              public ::testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(PatchClickCorruptTest, BadEntriesAreReportedAndTheRestUnpacked) {
+  w.PublishArchive("version300.zip", GetParam().fixture);
+  w.window.answers = {ModalResult::Yes};
+
+  Click();
+
+  std::vector<std::string> dialogs = {kQuestion, kAllOut};
+  for (const auto& item : GetParam().bad) dialogs.push_back(ItemFailure(item));
+  dialogs.push_back(kIncomplete);
+  EXPECT_EQ(w.Dialogs(), dialogs);
+  EXPECT_EQ(w.window.MessagePanel(), kIncompletePanel);
+  EXPECT_FALSE(w.state.update.unpack_ok);
+  EXPECT_EQ(w.window.hide_to_tray_calls, 0);
+  EXPECT_TRUE(w.window.opacity_history.empty());
+  EXPECT_EQ(w.window.shown.back().kind, "ShowMessage");  // default placement
+  // Every good entry is in place.
+  for (const auto& name : TreeFiles()) {
+    if (std::find(GetParam().bad.begin(), GetParam().bad.end(), name) != GetParam().bad.end()) {
+      continue;
+    }
+    EXPECT_EQ(ReadFile((w.drive_c() / name).string()),
+              ReadFile(std::string(QX_FIXTURE_DIR) + "/zip/tree/" + name))
+        << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zippers, PatchClickCorruptTest,
+    ::testing::Values(CorruptCase{"corrupt_infozip.zip", {"vintaro/reports/daily.rpt"}},
+                      CorruptCase{"corrupt_pyzip.zip",
+                                  {"vintaro/vintaro.exe", "vintaro/reports/daily.rpt"}}));
+
+TEST_F(PatchClickTest, EscapingEntriesWriteNothingOutsideTheDriveRoot) {
+  w.PublishArchive("version300.zip", "escape_pyzip.zip");
+  w.window.answers = {ModalResult::Yes};
+
+  Click();
+
+  EXPECT_FALSE(w.state.update.unpack_ok);
+  EXPECT_EQ(w.DriveFiles(), (std::set<std::string>{"vintaro/vintaro.exe", "vintaro/first.txt",
+                                                   "vintaro/last.txt"}));
+  // Nothing beside the drive either: the prefix holds drive_c and dosdevices only.
+  std::set<std::string> beside;
+  for (const auto& e : fs::directory_iterator(w.drive_c().parent_path())) {
+    beside.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(beside, (std::set<std::string>{"drive_c", "dosdevices"}));
+  EXPECT_EQ(w.Dialogs().size(), 2u + 10u + 1u);  // question, warning, ten refused, outcome
+}
+
+class PatchClickCutTest : public PatchClickTest,
+                          public ::testing::WithParamInterface<test::FtpFault> {};
+
+TEST_P(PatchClickCutTest, CutDownloadIsNeverUnpacked) {
+  w.server.InjectFault("version300.zip", GetParam());
+  w.window.answers = {ModalResult::Yes};
+
+  EXPECT_THROW(Click(), QxError);
+
+  EXPECT_TRUE(w.Dialogs().empty());
+  EXPECT_EQ(w.DriveFiles(), (std::set<std::string>{"vintaro/vintaro.exe"}));
+  // Nothing under the archive's name, and no partial file left to find.
+  EXPECT_TRUE(fs::is_empty(w.update_folder()));
+
+  // The next click fetches the archive again and installs it.
+  w.server.ClearFaults();
+  w.server.ClearCommands();
+  Click();
+  EXPECT_EQ(w.Retrieved().back(), "version300.zip");
+  EXPECT_EQ(w.DriveFiles(), TreeFiles());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PatchClickCutTest,
+                         ::testing::Values(test::FtpFault::kDropMidway,
+                                           test::FtpFault::kShortWithSuccess));
+
+TEST_F(PatchClickTest, PendingUpdateStopsBeforeAnyServerContact) {
+  fs::copy_file(std::string(QX_FIXTURE_DIR) + "/patch/update_one.dbf", w.pos_file("update.dbf"));
+
+  Click();
+
+  EXPECT_TRUE(w.server.Commands().empty());
+  ASSERT_EQ(w.window.shown.size(), 1u);
+  EXPECT_EQ(w.window.shown[0].kind, "ShowMessagePos");
+  EXPECT_EQ(w.window.hide_to_tray_calls, 0);
+  EXPECT_EQ(w.state.update.liquor_req, 0);  // ended before step 2
+}
+
+TEST_F(PatchClickTest, EmptyUpdateTableLetsTheCommandGoOn) {
+  fs::copy_file(std::string(QX_FIXTURE_DIR) + "/patch/update_none.dbf", w.pos_file("update.dbf"));
+  w.window.answers = {ModalResult::Yes};
+
+  Click();
+
+  EXPECT_EQ(w.Dialogs(), (std::vector<std::string>{kQuestion, kAllOut, kComplete}));
+}
+
+TEST_F(PatchClickTest, FailedLogonEndsQuietlyOrShowsItsTextInDebugMode) {
+  w.context.update_account.password = "not the password";
+
+  Click();
+  EXPECT_TRUE(w.Dialogs().empty());
+  EXPECT_TRUE(w.window.message_panel_history.empty());
+  EXPECT_EQ(w.state.update.liquor_req, 295);
+
+  w.state.shared.debug_mode = true;
+  Click();
+  ASSERT_EQ(w.window.shown.size(), 1u);
+  EXPECT_EQ(w.window.shown[0].kind, "ShowMessagePos");
+  EXPECT_FALSE(w.window.shown[0].text.empty());
+  EXPECT_TRUE(w.window.message_panel_history.empty());
+}
+
+TEST_F(PatchClickTest, WeekendNeedsTheOverrideCode) {
+  w.window.inputs = {std::string("wrong")};
+  patch_butClick(w.state, w.window, w.context, w.friday, test::EnglishMonth);
+  EXPECT_EQ(w.Dialogs().back(), "ShowMessage|Sorry , that is not the right code.");
+  EXPECT_EQ(w.window.hide_to_tray_calls, 1);
+  EXPECT_FALSE(fs::exists(w.update_folder()));
+
+  w.window = test::RecordingWindow();
+  w.window.inputs = {std::string(kMasterOverrideCode)};
+  w.window.answers = {ModalResult::Yes};
+  patch_butClick(w.state, w.window, w.context, w.friday, test::EnglishMonth);
+  EXPECT_EQ(w.window.shown.back().text, "The Patch is complete");
+  EXPECT_EQ(w.DriveFiles(), TreeFiles());
+}
+
+TEST_F(PatchClickTest, PosWithoutANumericVersionRaisesAfterTheManifest) {
+  w.InstallPos("vintaro_plain.exe");
+  EXPECT_THROW(Click(), QxError);
+  EXPECT_EQ(w.Retrieved(), (std::vector<std::string>{"relnote.txt", "patchnote.txt", "version.ini"}));
+  EXPECT_FALSE(fs::exists(w.update_folder()));
+}
+
+}  // namespace
+}  // namespace qx

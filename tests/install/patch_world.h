@@ -1,0 +1,103 @@
+#pragma once
+// What a patch-command test stands on: the update-check world (the real FTP
+// server, the utility's folder, a POS on drive c: of a temporary Wine prefix
+// with a real PE as its executable) plus the archives the server offers and
+// a clock on a chosen day.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "support/temp_dir.h"
+#include "update/update_world.h"
+
+namespace qx::test {
+
+inline std::string ZipFixture(const std::string& name) {
+  return std::string(QX_FIXTURE_DIR) + "/zip/" + name;
+}
+
+class DayClock final : public Clock {
+ public:
+  DayClock(int year, int month, int day) {
+    tm_.tm_year = year - 1900;
+    tm_.tm_mon = month - 1;
+    tm_.tm_mday = day;
+    tm_.tm_hour = 10;
+  }
+  std::tm Now() const override { return tm_; }
+  std::tm tm_{};
+};
+
+inline std::string EnglishMonth(int month) {
+  static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return kNames[month - 1];
+}
+
+class PatchWorld : public UpdateWorld {
+ public:
+  PatchWorld() : thursday(2024, 3, 7), friday(2024, 3, 8) {}
+
+  // The archive the server offers under `remote`.
+  void PublishArchive(const std::string& remote, const std::string& fixture) {
+    std::filesystem::copy_file(ZipFixture(fixture), server.update_file(remote),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  std::filesystem::path drive_c() const { return pos_folder().parent_path(); }
+  std::filesystem::path update_folder() const { return app.path() / "update"; }
+  std::string local_archive(const std::string& name) const {
+    return (update_folder() / name).string();
+  }
+
+  // The names the server was asked to send, in order.
+  std::vector<std::string> Retrieved() const {
+    std::vector<std::string> out;
+    for (const auto& line : server.CommandsNamed("RETR")) out.push_back(line.substr(line.rfind(' ') + 1));
+    return out;
+  }
+
+  // The argument of the last TYPE command before the server sent `remote`.
+  std::string TypeBeforeRetrieving(const std::string& remote) const {
+    std::string type;
+    for (const auto& line : server.Commands()) {
+      if (line.find(" TYPE ") != std::string::npos) type = line.substr(line.rfind(' ') + 1);
+      if (line.size() > remote.size() && line.ends_with(" RETR " + remote)) return type;
+    }
+    return {};
+  }
+
+  // Every regular file below drive c:, relative, '/'-separated.
+  std::set<std::string> DriveFiles() const {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(drive_c())) {
+      if (e.is_regular_file()) {
+        out.insert(std::filesystem::relative(e.path(), drive_c()).generic_string());
+      }
+    }
+    return out;
+  }
+
+  // The panel texts shown, without the per-item "Unpacking " ones.
+  std::vector<std::string> PanelSteps() const {
+    std::vector<std::string> out;
+    for (const auto& t : window.message_panel_history) {
+      if (t.rfind("Unpacking ", 0) != 0) out.push_back(t);
+    }
+    return out;
+  }
+
+  // "<kind>|<text>" of every dialog, in order.
+  std::vector<std::string> Dialogs() const {
+    std::vector<std::string> out;
+    for (const auto& s : window.shown) out.push_back(s.kind + "|" + s.text);
+    return out;
+  }
+
+  DayClock thursday;
+  DayClock friday;
+};
+
+}  // namespace qx::test
