@@ -38,16 +38,16 @@ std::int64_t NowNs() {
       .count();
 }
 
-// A name nobody else uses beside the target; removed unless renamed into place.
+// A name nobody else uses in the target's folder; removed unless renamed into
+// place. Short, so that a target whose name is near the length limit still
+// gets one.
 fs::path TempNameBeside(const fs::path& target) {
   static std::mt19937_64 random{std::random_device{}()};
   static const char* const kHex = "0123456789abcdef";
-  std::string suffix;
+  std::string name = ".qx";
   std::uint64_t bits = random();
-  for (int i = 0; i < 12; ++i, bits >>= 4) suffix.push_back(kHex[bits & 0xF]);
-  fs::path name = target.filename();
-  name += u8".qxpart-";
-  name += suffix;
+  for (int i = 0; i < 12; ++i, bits >>= 4) name.push_back(kHex[bits & 0xF]);
+  name += ".part";
   return target.parent_path() / name;
 }
 

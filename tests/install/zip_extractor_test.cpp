@@ -189,6 +189,14 @@ TEST(ZipExtractorTest, NothingIsWrittenOutsideTheRoot) {
   EXPECT_EQ(run.outcome.extracted, 2);
 }
 
+TEST(ZipExtractorTest, NameAtTheLengthLimitIsExtracted) {
+  TempDir dir;
+  const Report run = Extract(kZips + "longname_pyzip.zip", dir.dir_with_sep());
+  EXPECT_TRUE(run.failures.empty());
+  const std::string name = "vintaro/" + std::string(251, 'n') + ".txt";
+  EXPECT_EQ(ReadFile(dir.file(name)), "long name\n");
+}
+
 TEST(ZipExtractorTest, SymbolicLinkEntryIsRefused) {
   TempDir dir;
   const Report run = Extract(kZips + "symlink_infozip.zip", dir.dir_with_sep());
