@@ -1,0 +1,64 @@
+#include "update/data_upload.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "platform/host_path.h"
+#include "update/local_file.h"
+#include "update/session_events.h"
+
+namespace qx {
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool MatchesStoreData(const std::string& name) {
+  const std::string u = Upper(name);
+  return u.size() >= 6 && u.compare(0, 2, "BD") == 0 && u.compare(u.size() - 4, 4, ".DBF") == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> FirstStoreDataName(const std::string& host_dir) {
+  std::optional<std::string> first;
+  std::string first_upper;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(LocalPath(host_dir), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!MatchesStoreData(name)) continue;
+    const std::string u = Upper(name);
+    if (!first || u < first_upper) {
+      first = name;
+      first_upper = u;
+    }
+  }
+  return first;
+}
+
+void UploadStoreData(const SharedState& shared, WindowPort& window, const UpdateContext& context) {
+  const std::string host_dir = platform::ToHostPath(shared.pos_dir);
+  const auto name = FirstStoreDataName(host_dir);
+  if (!name) return;
+  std::string local = host_dir;
+  if (!local.empty() && local.back() != '/' && local.back() != '\\') local += '/';
+  local += *name;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(LocalPath(local), ec)) return;
+
+  FtpSession send_ftp;
+  ConnectSendFtpEvents(send_ftp, window);
+  send_ftp.LocalFile = local;
+  send_ftp.RemoteFile = *name;
+  send_ftp.Overwrite = true;
+  PrepareSession(send_ftp, context, context.upload_account, FtpSession::kModeBinary, shared.xfer);
+  send_ftp.Logon();
+  send_ftp.Upload();
+  send_ftp.Logoff();
+}
+
+}  // namespace qx

@@ -1,0 +1,32 @@
+#pragma once
+// SHA-256 (FIPS 180-4), to check a downloaded update before it is used.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+class Sha256 {
+ public:
+  Sha256();
+  void Update(const void* data, std::size_t size);
+  // The digest; the object must not be updated afterwards.
+  std::array<std::uint8_t, 32> Finish();
+
+ private:
+  void Block(const std::uint8_t* block);
+  std::array<std::uint32_t, 8> h_;
+  std::array<std::uint8_t, 64> buffer_{};
+  std::size_t buffered_ = 0;
+  std::uint64_t total_bytes_ = 0;
+};
+
+// Lower-case hexadecimal of a digest.
+std::string ToHex(const std::array<std::uint8_t, 32>& digest);
+std::string Sha256Hex(std::string_view data);
+// The digest of a file of this machine; nullopt when it cannot be read.
+std::optional<std::string> Sha256OfFile(const std::string& path);
+
+}  // namespace qx

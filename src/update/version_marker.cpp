@@ -1,0 +1,18 @@
+#include "update/version_marker.h"
+
+#include "core/ini_file.h"
+#include "core/paths.h"
+#include "platform/host_path.h"
+
+namespace qx {
+
+std::string VersionMarkerPath(const SharedState& shared) {
+  return platform::ToHostPath(FolderOf(shared.pos_exe_path) + kVersionMarkerFileName);
+}
+
+void WriteVersionMarker(const SharedState& shared, std::int32_t web_version_no) {
+  IniFile marker(VersionMarkerPath(shared));
+  marker.WriteInteger("vintaro", "webver", web_version_no);
+}
+
+}  // namespace qx

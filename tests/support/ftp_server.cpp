@@ -1,0 +1,100 @@
+#include "support/ftp_server.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace qx::test {
+namespace {
+
+// The server script lies beside this file in the source tree.
+std::string ServerScript() {
+  return (std::filesystem::path(__FILE__).parent_path() / "ftp_server.py").string();
+}
+
+const char* FaultName(FtpFault fault) {
+  switch (fault) {
+    case FtpFault::kDropMidway: return "drop";
+    case FtpFault::kShortWithSuccess: return "short";
+    case FtpFault::kStallMidway: return "stall";
+  }
+  return "drop";
+}
+
+}  // namespace
+
+FtpServer::FtpServer(FtpServerAccounts accounts) : accounts_(std::move(accounts)) {
+  update_root_ = dir_.path() / "update_account";
+  upload_root_ = dir_.path() / "upload_account";
+  std::filesystem::create_directories(update_root_);
+  std::filesystem::create_directories(upload_root_);
+  command_log_ = dir_.file("commands.log");
+  fault_file_ = dir_.file("faults.txt");
+  const std::string port_file = dir_.file("port");
+
+  process_ = std::make_unique<Process>(std::vector<std::string>{
+      "/usr/bin/python3", ServerScript(), "--port-file", port_file,
+      "--update-user", accounts_.update_user, "--update-password", accounts_.update_password,
+      "--update-root", update_root_.string(),
+      "--upload-user", accounts_.upload_user, "--upload-password", accounts_.upload_password,
+      "--upload-root", upload_root_.string(),
+      "--passive-ports", "41000-41999",
+      "--command-log", command_log_, "--fault-file", fault_file_});
+
+  // The script writes the port once the server listens.
+  const bool up = Eventually(
+      [&] { return std::filesystem::exists(port_file) || !process_->Running(); },
+      std::chrono::seconds(20));
+  if (!up || !std::filesystem::exists(port_file)) {
+    throw std::runtime_error("the test FTP server did not start (is python3-pyftpdlib installed?)");
+  }
+  port_ = std::stoi(ReadFile(port_file));
+}
+
+FtpServer::~FtpServer() {
+  if (process_) {
+    process_->Kill(SIGTERM);
+    if (!process_->WaitExit(std::chrono::seconds(5))) process_->Kill(SIGKILL);
+    process_.reset();
+  }
+}
+
+std::vector<std::string> FtpServer::Commands() const {
+  std::vector<std::string> out;
+  std::ifstream in(command_log_);
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::vector<std::string> FtpServer::CommandsNamed(const std::string& command) const {
+  std::vector<std::string> out;
+  for (const auto& line : Commands()) {
+    std::istringstream words(line);
+    std::string user, cmd;
+    words >> user >> cmd;
+    if (cmd == command) out.push_back(line);
+  }
+  return out;
+}
+
+void FtpServer::ClearCommands() {
+  std::ofstream(command_log_, std::ios::trunc);
+}
+
+void FtpServer::InjectFault(const std::string& remote_name, FtpFault fault) {
+  std::ofstream out(fault_file_, std::ios::app);
+  out << remote_name << ' ' << FaultName(fault) << '\n';
+}
+
+void FtpServer::ClearFaults() {
+  std::filesystem::remove(fault_file_);
+}
+
+}  // namespace qx::test

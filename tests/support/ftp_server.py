@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+"""A local FTP server for the tests and the benchmarks (pyftpdlib).
+
+Two accounts, each with its own login folder: the customer-update account
+(read only, as on the vendor's server) and the data-upload account (may
+store files). It listens on 127.0.0.1 on a port the system picks and
+writes that port into --port-file once it accepts connections.
+
+Every command the server receives is appended to --command-log as
+"<user> <COMMAND> <argument>" (the password is never written), so tests can
+see which account logged on and which data-connection mode was used.
+
+Faults for the tests: --fault-file names a text file read at every
+download; each line is "<remote name> <kind>":
+  drop   the server sends half of the file, then closes the data
+         connection and answers 426
+  short  the server sends half of the file, closes the data connection and
+         answers 226 as if the transfer had completed
+  stall  the server sends half of the file, then sends nothing more while
+         keeping the data connection open (for up to 60 s)
+A missing fault file means no faults.
+"""
+import argparse
+import io
+import os
+import sys
+import threading
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import ThreadedFTPServer
+
+STALL_SECONDS = 60
+
+
+def read_faults(path):
+    faults = {}
+    if not path:
+        return faults
+    try:
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) == 2:
+                    faults[parts[0]] = parts[1]
+    except OSError:
+        pass
+    return faults
+
+
+class FaultyFile(io.RawIOBase):
+    """A file whose content ends early in one of the ways listed above.
+    It has no fileno(), so the server sends it with plain send() calls
+    and the fault takes effect."""
+
+    def __init__(self, real, kind):
+        super().__init__()
+        self._real = real
+        self._kind = kind
+        self.name = real.name
+        self._limit = max(1, os.fstat(real.fileno()).st_size // 2)
+        self._sent = 0
+
+    def readable(self):
+        return True
+
+    def read(self, size=-1):
+        if self._sent >= self._limit:
+            if self._kind == "drop":
+                raise OSError(5, "connection dropped by the test server")
+            if self._kind == "stall":
+                time.sleep(STALL_SECONDS)
+                raise OSError(5, "stalled transfer given up")
+            return b""
+        want = self._limit - self._sent
+        if size is not None and size >= 0:
+            want = min(want, size)
+        data = self._real.read(want)
+        self._sent += len(data)
+        return data
+
+    def seek(self, offset, whence=0):
+        return self._real.seek(offset, whence)
+
+    def tell(self):
+        return self._real.tell()
+
+    def close(self):
+        self._real.close()
+        super().close()
+
+
+def make_filesystem(fault_file):
+    class FaultFS(AbstractedFS):
+        def open(self, filename, mode):
+            f = super().open(filename, mode)
+            if "r" in mode:
+                kind = read_faults(fault_file).get(os.path.basename(filename))
+                if kind in ("drop", "short", "stall"):
+                    return FaultyFile(f, kind)
+            return f
+
+    return FaultFS
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--port-file", required=True)
+    p.add_argument("--update-user", required=True)
+    p.add_argument("--update-password", required=True)
+    p.add_argument("--update-root", required=True)
+    p.add_argument("--upload-user", required=True)
+    p.add_argument("--upload-password", required=True)
+    p.add_argument("--upload-root", required=True)
+    p.add_argument("--passive-ports", default="")
+    p.add_argument("--command-log", default="")
+    p.add_argument("--fault-file", default="")
+    p.add_argument("--port", type=int, default=0)
+    args = p.parse_args()
+
+    authorizer = DummyAuthorizer()
+    # Customer-update account: list and read only.
+    authorizer.add_user(args.update_user, args.update_password, args.update_root, perm="elr")
+    # Data-upload account: list, read and store.
+    authorizer.add_user(args.upload_user, args.upload_password, args.upload_root, perm="elrw")
+
+    log_lock = threading.Lock()
+    log_path = args.command_log
+
+    class Handler(FTPHandler):
+        def pre_process_command(self, line, cmd, arg):
+            if log_path:
+                shown = "******" if cmd == "PASS" else (arg or "")
+                with log_lock, open(log_path, "a", encoding="utf-8") as f:
+                    f.write("%s %s %s\n" % (self.username or "-", cmd, shown))
+            return super().pre_process_command(line, cmd, arg)
+
+    Handler.authorizer = authorizer
+    Handler.abstracted_fs = make_filesystem(args.fault_file)
+    Handler.auth_failed_timeout = 0.05
+    Handler.banner = "QX test server ready."
+    if args.passive_ports:
+        first, last = (int(x) for x in args.passive_ports.split("-"))
+        Handler.passive_ports = range(first, last + 1)
+
+    server = ThreadedFTPServer(("127.0.0.1", args.port), Handler)
+    port = server.address[1]
+    tmp = args.port_file + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write("%d\n" % port)
+    os.replace(tmp, args.port_file)
+    try:
+        server.serve_forever(handle_exit=True)
+    finally:
+        server.close_all()
+
+
+if __name__ == "__main__":
+    import logging
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+    main()

@@ -1,0 +1,383 @@
+// FtpSession against a real FTP server: both data-connection modes, one
+// logon for several transfers, progress events, and every way a transfer
+// can go wrong without leaving a partial file under the final name.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "core/qx_error.h"
+#include "update/ftp_session.h"
+#include "update/session_events.h"
+#include "update_world.h"
+
+namespace qx {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(gen() & 0xff);
+  return s;
+}
+
+class FtpSessionTest : public ::testing::Test {
+ protected:
+  FtpSessionTest() : server(test::ProgramAccounts()) {}
+
+  // A session set up the way the commands open one.
+  void Open(FtpSession& s, int mode, bool passive, const FtpAccount& account = UpdateAccount()) {
+    s.RemoteHost = server.host();
+    s.RemotePort = server.port();
+    s.User = account.user;
+    s.Password = account.password;
+    s.TransferMode = mode;
+    s.Passive = passive;
+    s.Timeouts = test::ShortTimeouts();
+  }
+
+  std::string Download(FtpSession& s, const std::string& name) {
+    s.LocalFile = local.file(name);
+    s.RemoteFile = name;
+    s.Download();
+    return test::ReadFile(local.file(name));
+  }
+
+  test::FtpServer server;
+  test::TempDir local;
+};
+
+// Passive follows `xfer`; active mode uses EPRT. Both carry downloads and
+// uploads, binary bytes unchanged.
+TEST_F(FtpSessionTest, PassiveAndActiveModesCarryTransfers) {
+  const std::string payload = RandomBytes(300000, 7) + "\r\n\r\r\n";
+  test::WriteFile(server.update_file("data.bin"), payload);
+  for (const bool passive : {true, false}) {
+    SCOPED_TRACE(passive ? "passive" : "active");
+    server.ClearCommands();
+    FtpSession s;
+    Open(s, FtpSession::kModeBinary, passive);
+    s.Logon();
+    EXPECT_EQ(Download(s, "data.bin"), payload);
+    s.Logoff();
+
+    FtpSession up;
+    Open(up, FtpSession::kModeBinary, passive, UploadAccount());
+    test::WriteFile(local.file("BD1.DBF"), payload);
+    up.LocalFile = local.file("BD1.DBF");
+    up.RemoteFile = passive ? "BD_passive.DBF" : "BD_active.DBF";
+    up.Logon();
+    up.Upload();
+    up.Logoff();
+    EXPECT_EQ(test::ReadFile(server.upload_file(up.RemoteFile)), payload);
+
+    if (passive) {
+      EXPECT_THAT(server.CommandsNamed("EPSV"), SizeIs(2));
+      EXPECT_THAT(server.CommandsNamed("EPRT"), IsEmpty());
+      EXPECT_THAT(server.CommandsNamed("PORT"), IsEmpty());
+    } else {
+      EXPECT_THAT(server.CommandsNamed("EPRT"), SizeIs(2));
+      EXPECT_THAT(server.CommandsNamed("EPSV"), IsEmpty());
+      EXPECT_THAT(server.CommandsNamed("PASV"), IsEmpty());
+    }
+  }
+}
+
+TEST_F(FtpSessionTest, OneLogonServesSeveralTransfers) {
+  test::WriteFile(server.update_file("a.txt"), "first\n");
+  test::WriteFile(server.update_file("b.txt"), "second\n");
+  test::WriteFile(server.update_file("c.txt"), "third\n");
+  FtpSession s;
+  Open(s, FtpSession::kModeAscii, true);
+  s.Logon();
+  EXPECT_TRUE(s.LoggedOn());
+  EXPECT_EQ(Download(s, "a.txt"), "first\n");
+  EXPECT_EQ(Download(s, "b.txt"), "second\n");
+  EXPECT_EQ(Download(s, "c.txt"), "third\n");
+  s.Logoff();
+  EXPECT_FALSE(s.LoggedOn());
+  EXPECT_THAT(server.CommandsNamed("USER"), SizeIs(1));
+  EXPECT_THAT(server.CommandsNamed("RETR"), SizeIs(3));
+  EXPECT_THAT(server.CommandsNamed("QUIT"), SizeIs(1));
+}
+
+// ASCII mode: CRLF on the wire, this system's LF in the local file,
+// whether the server keeps its text with LF or with CRLF.
+TEST_F(FtpSessionTest, AsciiModeGivesLocalLineEnds) {
+  std::string stored, expected;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string line = "line " + std::to_string(i);
+    stored += line + (i % 3 == 0 ? "\r\n" : "\n");
+    expected += line + "\n";
+  }
+  stored += "no line end at the end";
+  expected += "no line end at the end";
+  test::WriteFile(server.update_file("notes.txt"), stored);
+  FtpSession s;
+  Open(s, FtpSession::kModeAscii, true);
+  s.Logon();
+  const std::string got = Download(s, "notes.txt");
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected);
+  // The same file in binary mode arrives byte for byte.
+  s.TransferMode = FtpSession::kModeBinary;
+  EXPECT_TRUE(Download(s, "notes.txt") == stored);
+}
+
+TEST_F(FtpSessionTest, EventsReportProgressAndKeepTheWindowAlive) {
+  const std::string payload = RandomBytes(3 * 1024 * 1024, 11);
+  test::WriteFile(server.update_file("big.zip"), payload);
+  test::RecordingWindow window;
+  int keepalives = 0;
+  FtpSession s;
+  Open(s, FtpSession::kModeBinary, true);
+  ConnectMyftpEvents(s, window);
+  s.OnKeepAlive = [&] { ++keepalives; };
+  s.Logon();
+  EXPECT_EQ(window.connection_panel, "Connected");
+  Download(s, "big.zip");
+  s.Logoff();
+  EXPECT_EQ(window.connection_panel, "Disconnected");
+  EXPECT_EQ(window.progress_hint, std::to_string(payload.size()) + " Bytes transfered");
+  ASSERT_FALSE(window.progress_history.empty());
+  EXPECT_EQ(window.progress_history.back(), 100);
+  EXPECT_TRUE(std::is_sorted(window.progress_history.begin(), window.progress_history.end()));
+  EXPECT_GT(keepalives, 1);
+}
+
+// Whatever the server does halfway through, nothing appears under the final
+// name, an earlier copy there stays as it was, and no partial file is left.
+TEST_F(FtpSessionTest, CutTransferLeavesNoFileUnderTheFinalName) {
+  struct Case {
+    const char* name;
+    test::FtpFault fault;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"dropped", test::FtpFault::kDropMidway, "failed"},
+      {"short but reported complete", test::FtpFault::kShortWithSuccess, "failed"},
+      {"stalled", test::FtpFault::kStallMidway, "did not answer in time"},
+  };
+  const std::string payload = RandomBytes(2 * 1024 * 1024, 3);
+  test::WriteFile(server.update_file("version300.zip"), payload);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.ClearFaults();
+    server.InjectFault("version300.zip", c.fault);
+    for (const bool earlier_copy : {false, true}) {
+      const std::string target = local.file("version300.zip");
+      std::filesystem::remove(target);
+      if (earlier_copy) test::WriteFile(target, "an earlier, whole archive");
+      // A leftover from an earlier cut transfer is never used.
+      test::WriteFile(PartialFileName(target), std::string(payload.size(), 'x'));
+      FtpSession s;
+      Open(s, FtpSession::kModeBinary, true);
+      s.Logon();
+      s.LocalFile = target;
+      s.RemoteFile = "version300.zip";
+      try {
+        s.Download();
+        FAIL() << "a cut transfer was reported as complete";
+      } catch (const QxError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Download of version300.zip failed"));
+        EXPECT_THAT(e.what(), HasSubstr(c.reason));
+      }
+      EXPECT_FALSE(std::filesystem::exists(PartialFileName(target)));
+      if (earlier_copy) {
+        EXPECT_EQ(test::ReadFile(target), "an earlier, whole archive");
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(target));
+      }
+    }
+  }
+  // Without the fault the same session settings fetch the whole file.
+  server.ClearFaults();
+  FtpSession s;
+  Open(s, FtpSession::kModeBinary, true);
+  s.Logon();
+  EXPECT_EQ(Download(s, "version300.zip"), payload);
+}
+
+TEST_F(FtpSessionTest, LogonFailuresRaiseWithTheirReason) {
+  struct Case {
+    const char* name;
+    std::string user, password;
+    int port;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"wrong password", UpdateAccount().user, "8157#RxP", server.port(),
+       "refused the user name or password"},
+      {"unknown user", "nobody@vintaro.example", UpdateAccount().password, server.port(),
+       "refused the user name or password"},
+      {"nothing listening", UpdateAccount().user, UpdateAccount().password, 1,
+       "cannot be reached"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingWindow window;
+    FtpSession s;
+    Open(s, FtpSession::kModeAscii, true);
+    ConnectMyftpEvents(s, window);
+    s.User = c.user;
+    s.Password = c.password;
+    s.RemotePort = c.port;
+    try {
+      s.Logon();
+      FAIL() << "logon succeeded";
+    } catch (const QxError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("Logon to 127.0.0.1 as " + c.user + " failed"));
+      EXPECT_THAT(e.what(), HasSubstr(c.reason));
+    }
+    EXPECT_FALSE(s.LoggedOn());
+    EXPECT_EQ(window.connection_panel, "Disconnected");
+    s.LocalFile = local.file("x");
+    s.RemoteFile = "x";
+    EXPECT_THROW(s.Download(), QxError);
+  }
+}
+
+// A server that accepts the connection and then says nothing must not
+// hang the utility: the logon ends with a time-out.
+TEST_F(FtpSessionTest, SilentServerTimesOut) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+
+  FtpSession s;
+  Open(s, FtpSession::kModeAscii, true);
+  s.RemotePort = ntohs(addr.sin_port);
+  s.Timeouts.connect = std::chrono::milliseconds(1500);
+  s.Timeouts.response = std::chrono::milliseconds(1500);
+  int keepalives = 0;
+  s.OnKeepAlive = [&] { ++keepalives; };
+  try {
+    s.Logon();
+    FAIL() << "logon to a silent server succeeded";
+  } catch (const QxError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("did not answer in time"));
+  }
+  // The window was kept alive while the server was silent.
+  EXPECT_GT(keepalives, 5);
+  ::close(fd);
+}
+
+TEST_F(FtpSessionTest, ListDirectoryProbesAName) {
+  test::WriteFile(server.update_file("patch295.zip"), "zip");
+  FtpSession s;
+  Open(s, FtpSession::kModeBinary, true);
+  s.Logon();
+  s.LocalFile = "";
+  s.RemoteFile = "patch295.zip";
+  EXPECT_NO_THROW(s.ListDirectory());
+  s.RemoteFile = "version999.zip";
+  try {
+    s.ListDirectory();
+    FAIL() << "listing of a missing name succeeded";
+  } catch (const QxError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Listing of version999.zip failed"));
+  }
+  EXPECT_THAT(server.CommandsNamed("LIST"),
+              ElementsAre(HasSubstr("LIST patch295.zip"), HasSubstr("LIST version999.zip")));
+}
+
+TEST_F(FtpSessionTest, MissingRemoteFileRaisesAndWritesNothing) {
+  FtpSession s;
+  Open(s, FtpSession::kModeAscii, true);
+  s.Logon();
+  s.LocalFile = local.file("version.ini");
+  s.RemoteFile = "version.ini";
+  try {
+    s.Download();
+    FAIL();
+  } catch (const QxError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Download of version.ini failed: the file is not on the server"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(local.file("version.ini")));
+  EXPECT_FALSE(std::filesystem::exists(PartialFileName(local.file("version.ini"))));
+}
+
+// A remote name goes into a command line: a line break in it must not
+// reach the server as a second command.
+TEST_F(FtpSessionTest, ControlCharactersInRemoteNamesAreRefused) {
+  test::WriteFile(server.update_file("a.txt"), "a");
+  FtpSession s;
+  Open(s, FtpSession::kModeBinary, true);
+  s.Logon();
+  s.LocalFile = local.file("a.txt");
+  for (const std::string& name :
+       {std::string("a.txt\r\nDELE a.txt"), std::string("a\0b", 3), std::string()}) {
+    s.RemoteFile = name;
+    EXPECT_THROW(s.Download(), QxError);
+    EXPECT_THROW(s.ListDirectory(), QxError);
+  }
+  EXPECT_THAT(server.CommandsNamed("DELE"), IsEmpty());
+  EXPECT_THAT(server.CommandsNamed("RETR"), IsEmpty());
+  EXPECT_TRUE(std::filesystem::exists(server.update_file("a.txt")));
+}
+
+TEST_F(FtpSessionTest, OverwriteOffKeepsTheLocalFile) {
+  test::WriteFile(server.update_file("a.txt"), "new");
+  test::WriteFile(local.file("a.txt"), "old");
+  FtpSession s;
+  Open(s, FtpSession::kModeBinary, true);
+  s.Logon();
+  s.Overwrite = false;
+  s.LocalFile = local.file("a.txt");
+  s.RemoteFile = "a.txt";
+  EXPECT_THROW(s.Download(), QxError);
+  EXPECT_EQ(test::ReadFile(local.file("a.txt")), "old");
+  s.Overwrite = true;
+  s.Download();
+  EXPECT_EQ(test::ReadFile(local.file("a.txt")), "new");
+}
+
+TEST_F(FtpSessionTest, UploadOfAMissingLocalFileRaises) {
+  FtpSession s;
+  Open(s, FtpSession::kModeBinary, true, UploadAccount());
+  s.Logon();
+  s.LocalFile = local.file("absent.dbf");
+  s.RemoteFile = "absent.dbf";
+  try {
+    s.Upload();
+    FAIL();
+  } catch (const QxError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("cannot read"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(server.upload_file("absent.dbf")));
+}
+
+// The customer-update account may not store files: the server's refusal
+// is raised, not swallowed.
+TEST_F(FtpSessionTest, RefusedUploadRaises) {
+  test::WriteFile(local.file("BD1.DBF"), "data");
+  FtpSession s;
+  Open(s, FtpSession::kModeBinary, true);
+  s.Logon();
+  s.LocalFile = local.file("BD1.DBF");
+  s.RemoteFile = "BD1.DBF";
+  EXPECT_THROW(s.Upload(), QxError);
+  EXPECT_FALSE(std::filesystem::exists(server.update_file("BD1.DBF")));
+}
+
+}  // namespace
+}  // namespace qx

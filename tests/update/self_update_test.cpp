@@ -1,0 +1,318 @@
+// The self-update against a real FTP server, with a real program standing
+// in for the utility: the offer from the control file, the replacement of
+// the running executable and its restart, and every refusal that must
+// leave the installed program as it was.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/qx_error.h"
+#include "support/process.h"
+#include "update/self_update.h"
+#include "update/sha256.h"
+#include "update_world.h"
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::string Probe(const std::string& build) {
+  return std::string(QX_FIXTURE_DIR) + "/selfupdate/probe_" + build;
+}
+
+std::string ControlFile(const std::string& version, const std::string& file, const std::string& size,
+                        const std::string& sha) {
+  return "[WebUpdate]\r\nversion=" + version + "\r\nfile=" + file + "\r\nsize=" + size +
+         "\r\nsha256=" + sha + "\r\n";
+}
+
+// The working folder, put back after a test that lets the wizard change it.
+class KeepWorkingFolder {
+ public:
+  KeepWorkingFolder() : saved_(fs::current_path()) {}
+  ~KeepWorkingFolder() { fs::current_path(saved_); }
+
+ private:
+  fs::path saved_;
+};
+
+class SelfUpdateTest : public ::testing::Test {
+ protected:
+  SelfUpdateTest() : server(test::ProgramAccounts()) {
+    own = app.file("qx_update");
+    fs::copy_file(Probe("old"), own);
+    fs::permissions(own, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    old_bytes = test::ReadFile(own);
+    new_bytes = test::ReadFile(Probe("new"));
+    test::WriteFile(server.update_file("qx_update_101"), new_bytes);
+    good_control = ControlFile("1.0.1", "qx_update_101", std::to_string(new_bytes.size()),
+                               Sha256Hex(new_bytes));
+    marker = app.file("restarted.txt");
+
+    settings.endpoint = {server.host(), server.port()};
+    settings.account = UpdateAccount();
+    settings.timeouts = test::ShortTimeouts();
+    settings.own_exe_path = own;
+    settings.own_version = "1.0.0";
+    settings.app_dir = app.dir_with_sep();
+    settings.arguments = {marker, "/DEBUG"};
+    // Start the installed program as the real restart would, but as a child
+    // of the test, and wait for it.
+    settings.restart = [this](const std::string& exe, const std::vector<std::string>& args) {
+      restarts.push_back(exe);
+      std::vector<std::string> argv{exe};
+      argv.insert(argv.end(), args.begin(), args.end());
+      test::Process child(argv);
+      restarted_exit = child.WaitExit(std::chrono::seconds(20));
+    };
+  }
+
+  std::string Log() const {
+    return fs::exists(app.file("update.log")) ? test::ReadFile(app.file("update.log")) : "";
+  }
+
+  test::FtpServer server;
+  test::TempDir app;
+  std::string own, old_bytes, new_bytes, good_control, marker;
+  SelfUpdateSettings settings;
+  std::vector<std::string> restarts;
+  std::optional<int> restarted_exit;
+};
+
+TEST_F(SelfUpdateTest, NewVersionAvailableReadsTheControlFile) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> control;  // nullopt: not on the server
+    std::string own_version;
+    bool available;
+    const char* logged;
+  };
+  const std::string sha = Sha256Hex(new_bytes);
+  const std::string size = std::to_string(new_bytes.size());
+  const Case cases[] = {
+      {"newer", good_control, "1.0.0", true, "New version 1.0.1 available"},
+      {"newer by a two-digit part", ControlFile("1.0.10", "qx_update_101", size, sha), "1.0.9",
+       true, "New version 1.0.10 available"},
+      {"same", good_control, "1.0.1", false, "No new version"},
+      {"older", good_control, "1.1.0", false, "No new version"},
+      {"missing", std::nullopt, "1.0.0", false, "No update information"},
+      {"empty", std::string(), "1.0.0", false, "Control file not usable"},
+      {"other section", "[Update]\nversion=9.0\nfile=x\nsize=1\nsha256=" + sha + "\n", "1.0.0",
+       false, "Control file not usable"},
+      {"no hash", ControlFile("1.0.1", "qx_update_101", size, ""), "1.0.0", false,
+       "no valid SHA-256"},
+      {"short hash", ControlFile("1.0.1", "qx_update_101", size, sha.substr(1)), "1.0.0", false,
+       "no valid SHA-256"},
+      {"hash not hex", ControlFile("1.0.1", "qx_update_101", size, std::string(64, 'g')),
+       "1.0.0", false, "no valid SHA-256"},
+      {"size not a number", ControlFile("1.0.1", "qx_update_101", "12k", sha), "1.0.0", false,
+       "no valid size"},
+      {"size zero", ControlFile("1.0.1", "qx_update_101", "0", sha), "1.0.0", false,
+       "no valid size"},
+      {"size negative", ControlFile("1.0.1", "qx_update_101", "-4", sha), "1.0.0", false,
+       "no valid size"},
+      {"path instead of a name", ControlFile("1.0.1", "../qx_update_101", size, sha), "1.0.0",
+       false, "no valid file name"},
+      {"folder in the name", ControlFile("1.0.1", "sub/x", size, sha), "1.0.0", false,
+       "no valid file name"},
+      {"version with letters", ControlFile("1.0.x", "qx_update_101", size, sha), "1.0.0", false,
+       "no valid version"},
+      {"version with empty part", ControlFile("1..1", "qx_update_101", size, sha), "1.0.0", false,
+       "no valid version"},
+      {"own version unknown", good_control, "", false, "cannot be compared"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(app.file("update.log"));
+    fs::remove(server.update_file("qx_update.INF"));
+    if (c.control) test::WriteFile(server.update_file("qx_update.INF"), *c.control);
+    settings.own_version = c.own_version;
+    const fs::path before = fs::current_path();
+    SelfUpdater webup(settings);
+    EXPECT_EQ(webup.NewVersionAvailable(), c.available);
+    EXPECT_EQ(webup.offer().has_value(), c.available);
+    EXPECT_THAT(Log(), HasSubstr(c.logged));
+    EXPECT_EQ(fs::current_path(), before);
+  }
+  EXPECT_EQ(test::ReadFile(own), old_bytes);
+  EXPECT_THAT(restarts, IsEmpty());
+}
+
+TEST_F(SelfUpdateTest, UnreachableServerMeansNoNewVersion) {
+  settings.endpoint.port = 1;
+  SelfUpdater webup(settings);
+  EXPECT_FALSE(webup.NewVersionAvailable());
+  EXPECT_THAT(Log(), HasSubstr("cannot be reached"));
+}
+
+TEST_F(SelfUpdateTest, WizardReplacesTheExecutableAndRestartsIt) {
+  KeepWorkingFolder keep;
+  test::WriteFile(server.update_file("qx_update.INF"), good_control);
+  SelfUpdater webup(settings);
+  ASSERT_TRUE(webup.NewVersionAvailable());
+
+  std::vector<std::string> steps;
+  std::vector<int> percents;
+  const WizardResult result = webup.Execute([&](const std::string& step, int percent) {
+    if (steps.empty() || steps.back() != step) steps.push_back(step);
+    percents.push_back(percent);
+  });
+
+  EXPECT_TRUE(result.installed) << result.message;
+  EXPECT_EQ(test::ReadFile(own), new_bytes);
+  EXPECT_EQ(test::ReadFile(app.file("qx_update.old")), old_bytes);
+  EXPECT_FALSE(fs::exists(own + ".new"));
+  EXPECT_EQ(::access(own.c_str(), X_OK), 0);
+  EXPECT_EQ(fs::current_path(), app.path());
+
+  // Restarted with the same arguments; the new build ran and wrote its marker.
+  EXPECT_THAT(restarts, ElementsAre(own));
+  ASSERT_EQ(restarted_exit, 0);
+  EXPECT_EQ(test::ReadFile(marker),
+            "build=new\ncwd=" + fs::canonical(app.path()).string() + "\nargs=" + marker +
+                " /DEBUG\n");
+
+  EXPECT_THAT(steps, ElementsAre("Preparing the update", "Downloading version 1.0.1",
+                                 "Checking the new version", "Installing version 1.0.1",
+                                 "Restarting"));
+  EXPECT_THAT(percents, testing::Contains(100));
+
+  const std::string log = Log();
+  const std::vector<std::string> in_order = {
+      "New version 1.0.1 available", "Downloading qx_update_101", "Size and SHA-256 verified",
+      "Moved the running version aside", "Installed version 1.0.1",
+      "Restarting: " + own + " " + marker + " /DEBUG"};
+  std::size_t at = 0;
+  for (const auto& text : in_order) {
+    const auto found = log.find(text, at);
+    ASSERT_NE(found, std::string::npos) << text << "\n" << log;
+    at = found;
+  }
+  // Each line carries the date and time, dd/mm/yyyy hh:nn.
+  EXPECT_THAT(log, testing::MatchesRegex("([0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2} [^\n]*\n)+"));
+}
+
+// A file that does not match what the control file promises, or that does
+// not arrive whole, changes nothing: the installed program stays, nothing
+// is left beside it, nothing restarts, and the reason is logged.
+TEST_F(SelfUpdateTest, WizardRefusesAFileThatDoesNotMatch) {
+  struct Case {
+    const char* name;
+    std::string control;
+    bool cut_transfer;
+    const char* logged;
+  };
+  const std::string size = std::to_string(new_bytes.size());
+  const Case cases[] = {
+      {"hash of another file",
+       ControlFile("1.0.1", "qx_update_101", size, Sha256Hex(old_bytes)), false,
+       "SHA-256 mismatch"},
+      {"hash with one digit changed",
+       ControlFile("1.0.1", "qx_update_101", size,
+                   [&] {
+                     std::string h = Sha256Hex(new_bytes);
+                     h[10] = h[10] == '0' ? '1' : '0';
+                     return h;
+                   }()),
+       false, "SHA-256 mismatch"},
+      {"size differs",
+       ControlFile("1.0.1", "qx_update_101", std::to_string(new_bytes.size() + 1),
+                   Sha256Hex(new_bytes)),
+       false, "size mismatch"},
+      {"file not on the server", ControlFile("1.0.1", "absent_file", size, Sha256Hex(new_bytes)),
+       false, "not on the server"},
+      {"transfer cut midway", good_control, true, "Download of qx_update_101 failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeepWorkingFolder keep;
+    fs::remove(app.file("update.log"));
+    server.ClearFaults();
+    if (c.cut_transfer) server.InjectFault("qx_update_101", test::FtpFault::kDropMidway);
+    test::WriteFile(server.update_file("qx_update.INF"), c.control);
+    SelfUpdater webup(settings);
+    ASSERT_TRUE(webup.NewVersionAvailable());
+    std::string last_step;
+    const WizardResult result =
+        webup.Execute([&](const std::string& step, int) { last_step = step; });
+    EXPECT_FALSE(result.installed);
+    EXPECT_THAT(result.message, HasSubstr(c.logged));
+    EXPECT_THAT(last_step, HasSubstr("Update not installed"));
+    EXPECT_EQ(test::ReadFile(own), old_bytes);
+    EXPECT_FALSE(fs::exists(own + ".new"));
+    EXPECT_FALSE(fs::exists(own + ".new.part"));
+    EXPECT_FALSE(fs::exists(app.file("qx_update.old")));
+    EXPECT_THAT(restarts, IsEmpty());
+    EXPECT_THAT(Log(), HasSubstr("Update not installed"));
+    EXPECT_THAT(Log(), HasSubstr(c.logged));
+  }
+}
+
+TEST_F(SelfUpdateTest, WizardWithoutAnOfferInstallsNothing) {
+  KeepWorkingFolder keep;
+  test::WriteFile(server.update_file("qx_update.INF"),
+                  ControlFile("1.0.0", "qx_update_101", "1", std::string(64, 'a')));
+  SelfUpdater webwiz(settings);
+  const WizardResult result = webwiz.Execute(nullptr);
+  EXPECT_FALSE(result.installed);
+  EXPECT_EQ(test::ReadFile(own), old_bytes);
+  EXPECT_THAT(restarts, IsEmpty());
+}
+
+// The real restart replaces the process image: run it in a child process.
+TEST_F(SelfUpdateTest, RestartProcessStartsTheProgramWithTheArguments) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    try {
+      RestartProcess(Probe("new"), {marker, "two words", ""});
+    } catch (...) {
+    }
+    ::_exit(99);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_THAT(test::ReadFile(marker), HasSubstr("build=new\n"));
+  EXPECT_THAT(test::ReadFile(marker), HasSubstr("args=" + marker + " two words \n"));
+
+  try {
+    RestartProcess(app.file("no_such_program"), {});
+    FAIL() << "restart of a missing program returned";
+  } catch (const QxError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Restart of"));
+  }
+}
+
+TEST(CompareVersions, ComparesPartByPartAsNumbers) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::optional<int> order;
+  };
+  const Case cases[] = {
+      {"1.0.0", "1.0.1", -1}, {"1.0.10", "1.0.9", 1}, {"1.0", "1.0.0", 0},
+      {"2", "1.9.9", 1},      {"1.0.0.1", "1.0", 1},  {"01.2", "1.2", 0},
+      {"", "1.0", std::nullopt}, {"1.0", "1.0.", std::nullopt}, {"1.a", "1.0", std::nullopt},
+      {"1.0 ", "1.0", std::nullopt}, {"1.1234567890", "1.0", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+    EXPECT_EQ(CompareVersions(c.a, c.b), c.order);
+  }
+}
+
+}  // namespace
+}  // namespace qx

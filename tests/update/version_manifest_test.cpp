@@ -1,0 +1,48 @@
+// ReadVersionManifest on manifests as the server may serve them.
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "update/version_manifest.h"
+
+namespace qx {
+namespace {
+
+TEST(VersionManifest, ReadsCurrentAndPartyStopWithTheirDefaults) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no file at all
+    int party_stop;
+    int web_version;
+    const char* web_archive;
+  };
+  const Case cases[] = {
+      {"both keys", "[updates]\ncurrent=300\nparty_stop=296\n", 296, 300, "version300.zip"},
+      {"CRLF and other sections", "[other]\r\ncurrent=1\r\n[Updates]\r\nCURRENT=301\r\n", 295, 301,
+       "version301.zip"},
+      {"no current", "[updates]\nparty_stop=297\n", 297, 0, "version0.zip"},
+      {"not numbers", "[updates]\ncurrent=3.0.0\nparty_stop=abc\n", 295, 0, "version0.zip"},
+      {"hexadecimal", "[updates]\ncurrent=$12C\nparty_stop=0x128\n", 296, 300, "version300.zip"},
+      {"empty values", "[updates]\ncurrent=\nparty_stop=\n", 295, 0, "version0.zip"},
+      {"negative", "[updates]\ncurrent=-5\n", 295, -5, "version-5.zip"},
+      {"beyond 32 bits", "[updates]\ncurrent=99999999999\n", 295, 0, "version0.zip"},
+      {"no section", "current=300\n", 295, 0, "version0.zip"},
+      {"binary junk", "\x01\x02\xff[updates\n=\n", 295, 0, "version0.zip"},
+      {"no file", nullptr, 295, 0, "version0.zip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    if (c.content != nullptr) test::WriteFile(dir.file("version.ini"), c.content);
+    AppState state;
+    state.shared.app_dir = dir.dir_with_sep();
+    state.update.party_stop = 1;
+    state.update.web_version = 2;
+    ReadVersionManifest(state);
+    EXPECT_EQ(state.update.party_stop, c.party_stop);
+    EXPECT_EQ(state.update.web_version, c.web_version);
+    EXPECT_EQ(state.update.web_archive, c.web_archive);
+  }
+}
+
+}  // namespace
+}  // namespace qx
