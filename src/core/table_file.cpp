@@ -49,18 +49,29 @@ std::string FindTableFile(const std::string& folder, std::string_view table) {
     candidates.push_back(std::string(table) + ".dbf");
     candidates.emplace_back(table);
   }
-  // The exact spelling first, then any letter case; a name with a separator
-  // in it never leaves the folder.
+  // A name with a separator in it would leave the folder.
   for (const auto& name : candidates) {
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return {};
-    if (IsRegularFile(dir / Utf8Path(name))) return PathText(dir / Utf8Path(name));
   }
+  // Read from the folder rather than tried by name, so the path names the
+  // file as it is spelled on disk on every file system. The exact spelling
+  // wins over another letter case.
+  std::vector<std::string> exact(candidates.size()), other(candidates.size());
   std::error_code ec;
-  for (const auto& name : candidates) {
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string entry = PathText(it->path().filename());
-      if (SameName(entry, name) && IsRegularFile(it->path())) return PathText(it->path());
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = PathText(it->path().filename());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      if (!SameName(entry, candidates[i]) || !IsRegularFile(it->path())) continue;
+      if (entry == candidates[i]) {
+        exact[i] = PathText(it->path());
+      } else if (other[i].empty() || PathText(it->path()) < other[i]) {
+        other[i] = PathText(it->path());  // the same one whatever the folder's order
+      }
     }
+  }
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (!exact[i].empty()) return exact[i];
+    if (!other[i].empty()) return other[i];
   }
   return {};
 }

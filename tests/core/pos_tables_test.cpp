@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 using test::DbfFixture;
 using test::LoadDbfManifest;
 
+#ifndef _WIN32
 std::string ErrorOf(const std::function<void()>& f) {
   try {
     f();
@@ -27,7 +28,6 @@ std::string ErrorOf(const std::function<void()>& f) {
   return {};
 }
 
-#ifndef _WIN32
 // A Wine prefix whose drive c: holds the POS folder "Vintaro", so that the
 // settings' c:\vintaro\vintaro.exe reaches it through the drive map.
 class PosTablesTest : public ::testing::Test {

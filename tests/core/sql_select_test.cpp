@@ -151,9 +151,14 @@ TEST(RunSelectTest, FindsTheTableFileWithoutRegardToCaseAndExtension) {
   // A file named without the extension is taken when there is no .dbf one.
   fs::copy_file(DbfFixture("pos/n_type/config.dbf"), dir.path() / "store");
   EXPECT_EQ(FindTableFile(folder, "store"), folder + "store");
-  // The exact spelling wins over a different letter case.
+#ifndef _WIN32
+  // Where the file system tells letter cases apart, the exact spelling wins.
   fs::copy_file(DbfFixture("pos/n_type/config.dbf"), dir.path() / "config.dbf");
   EXPECT_EQ(FindTableFile(folder, "config"), folder + "config.dbf");
+  fs::copy_file(DbfFixture("pos/n_type/config.dbf"), dir.path() / "Config.DBF");
+  EXPECT_EQ(FindTableFile(folder, "CONFIG"), folder + "CONFIG.DBF");
+  EXPECT_EQ(FindTableFile(folder, "config.Dbf"), folder + "CONFIG.DBF");
+#endif
 
   EXPECT_EQ(RunSelect(folder, "select sys_type from CONFIG").RowCount(), 1u);
 }
@@ -174,10 +179,11 @@ TEST(RunSelectTest, MissingTableMissingFieldAndBrokenTableAreClearErrors) {
   EXPECT_EQ(ErrorOf([&] { RunSelect(DbfFixture("tables"), "select sys_type, store from empty"); }),
             "Table empty has no field store");
 
-  fs::copy_file(DbfFixture("broken/truncated.dbf"), dir.path() / "Config.dbf");
-  EXPECT_EQ(ErrorOf([&] { RunSelect(folder, "select sys_type from config"); }),
+  test::TempDir broken;
+  fs::copy_file(DbfFixture("broken/truncated.dbf"), broken.path() / "Config.dbf");
+  EXPECT_EQ(ErrorOf([&] { RunSelect(broken.dir_with_sep(), "select sys_type from config"); }),
             "Table config: the file is truncated");
-  EXPECT_EQ(ErrorOf([&] { RunSelect(folder, "select sys_type form config"); }),
+  EXPECT_EQ(ErrorOf([&] { RunSelect(broken.dir_with_sep(), "select sys_type form config"); }),
             "Unsupported statement: select sys_type form config");
 }
 
