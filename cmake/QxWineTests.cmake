@@ -36,8 +36,7 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   message(WARNING "wine not found: the Windows suites are built but not registered as tests")
 else()
   # Creating a prefix takes several seconds; an existing one is only checked.
-  find_program(QX_WINEBOOT NAMES wineboot REQUIRED)
-  add_test(NAME wine_prefix COMMAND ${QX_WINEBOOT} -i)
+  add_test(NAME wine_prefix COMMAND sh ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh)
   set_tests_properties(wine_prefix PROPERTIES
     ENVIRONMENT "${QX_WINE_ENV}" FIXTURES_SETUP qx_wine_prefix)
 endif()
