@@ -280,6 +280,24 @@ INSTANTIATE_TEST_SUITE_P(Faults, PatchClickCutTest,
                          ::testing::Values(test::FtpFault::kDropMidway,
                                            test::FtpFault::kShortWithSuccess));
 
+TEST_F(PatchClickTest, ArchiveThatCannotBeOpenedRaisesAndLeavesTheWindowUp) {
+  // A copy put there by hand: used as it stands, without a download.
+  fs::create_directories(w.update_folder());
+  fs::copy_file(ZipFixture("truncated.zip"), w.local_archive("version300.zip"));
+  w.window.answers = {ModalResult::Yes};
+
+  try {
+    Click();
+    ADD_FAILURE() << "no error";
+  } catch (const QxError& e) {
+    EXPECT_NE(std::string(e.what()).find("version300.zip"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(w.Dialogs(), (std::vector<std::string>{kQuestion, kAllOut}));
+  EXPECT_EQ(w.Retrieved(), (std::vector<std::string>{"relnote.txt", "patchnote.txt", "version.ini"}));
+  EXPECT_EQ(w.DriveFiles(), (std::set<std::string>{"vintaro/vintaro.exe"}));
+  EXPECT_EQ(w.window.hide_to_tray_calls, 0);
+}
+
 TEST_F(PatchClickTest, PendingUpdateStopsBeforeAnyServerContact) {
   fs::copy_file(std::string(QX_FIXTURE_DIR) + "/patch/update_one.dbf", w.pos_file("update.dbf"));
 
