@@ -1,44 +1,60 @@
 #!/usr/bin/env bash
-# The run command: installs what is missing, builds, and starts the utility.
-#   scripts/run.sh                 against the bundled demo update server
-#   scripts/run.sh --server H:P    against an update server you name
+# The run command: installs what is missing, builds, and starts the utility
+# against a demo store (a Vintaro POS drive in a demo Wine prefix).
+#   scripts/run.sh                    against the bundled demo update server
+#   scripts/run.sh --server H:P       against an update server you name
+#   scripts/run.sh [...] -- /DEBUG    parameters after -- go to the utility
+# Quitting the utility ("&Quit", then Yes) stops the demo server too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QX_RUN_BUILD:-$root/build-run}
 server=""
+utility_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --server) server=${2:?host:port}; shift 2 ;;
-    *) echo "usage: scripts/run.sh [--server host:port]" >&2; exit 2 ;;
+    --) shift; utility_args=("$@"); break ;;
+    *) echo "usage: scripts/run.sh [--server host:port] [-- utility parameters]" >&2; exit 2 ;;
   esac
 done
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=OFF
 
-if [ -z "$server" ]; then
-  if [ -x "$root/demo/start-demo.sh" ]; then
-    # Starts the demo FTP server and the demo POS drive; exports
-    # QX_UPDATE_SERVER and WINEPREFIX for the utility.
-    # shellcheck source=/dev/null
-    source "$root/demo/start-demo.sh"
-  else
-    echo "run: the bundled demo update server is not part of this build yet;" >&2
-    echo "     the utility starts against the default server (use --server host:port)." >&2
-  fi
-else
-  export QX_UPDATE_SERVER="$server"
-fi
+xvfb_pid=""
+trayer_pid=""
+demo_server_pid=""
+cleanup() {
+  if declare -F demo_stop >/dev/null; then demo_stop; fi
+  [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The demo store, the utility's own folder and (without --server) the demo
+# update server; exports QX_UPDATE_SERVER and WINEPREFIX, sets qx_exe.
+# shellcheck source=../demo/start-demo.sh
+source "$root/demo/start-demo.sh"
 
 # Without a display, start a virtual one with a tray host.
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:77
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+  displayfd=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfd" >/dev/null 2>&1 &
   xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-  sleep 1
-  trayer --edge bottom --align right --widthtype request --height 24 >/dev/null 2>&1 &
+  for _ in $(seq 1 100); do [ -s "$displayfd" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$displayfd")"
+  rm -f "$displayfd"
+  trayer --edge bottom --align right --widthtype request --height 24 \
+    --transparent false --tint 0xc0c0c0 >/dev/null 2>&1 &
+  trayer_pid=$!
+  export QT_QPA_PLATFORM=xcb
   echo "run: no display found; started Xvfb on $DISPLAY with a tray host."
+  echo "     To see the screen: DISPLAY=$DISPLAY import -window root screen.png"
 fi
 
-"$build/bin/qx_update" "$@"
+echo "run: starting $qx_exe"
+status=0
+"$qx_exe" ${utility_args[@]+"${utility_args[@]}"} || status=$?
+echo "run: the utility ended (status $status)."
+exit "$status"
