@@ -24,7 +24,7 @@ packages=(
   # the operator's guide (groff -ms through gropdf, pictures by img2pdf)
   groff poppler-utils img2pdf
   # the tutorial videos and the benchmarks
-  ffmpeg fonts-dejavu-core imagemagick
+  ffmpeg fonts-dejavu-core imagemagick curl
 )
 
 missing=()

@@ -208,6 +208,8 @@ struct FtpSession::Impl {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::XferInfo);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "QXUpdate");
+    // Archives run to hundreds of megabytes: read in large pieces.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
   }
 
   // Options an operation may have changed, back to their defaults.
@@ -247,7 +249,13 @@ struct FtpSession::Impl {
     while (running != 0) {
       if (curl_multi_perform(multi, &running) != CURLM_OK) break;
       if (running == 0) break;
-      curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+      // libcurl may need to go on before any socket is ready (the data
+      // connection after EPSV, for one): its own timer says when.
+      long wait = kPollMilliseconds;
+      if (curl_multi_timeout(multi, &wait) != CURLM_OK || wait < 0 || wait > kPollMilliseconds) {
+        wait = kPollMilliseconds;
+      }
+      if (wait > 0) curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
       KeepAlive(false);
     }
     CURLcode result = CURLE_FAILED_INIT;

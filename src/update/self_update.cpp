@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "core/file_version_text.h"
 #include "core/ini_file.h"
 #include "core/qx_error.h"
 #include "update/local_file.h"
@@ -157,6 +158,20 @@ void RestartProcess(const std::string& exe, const std::vector<std::string>& argu
   ::execv(exe.c_str(), argv.data());
 #endif
   throw QxError("Restart of " + exe + " failed: " + std::strerror(errno));
+}
+
+SelfUpdateSettings MakeSelfUpdateSettings(const SharedState& shared, const UpdateContext& context,
+                                          const std::string& own_exe_path,
+                                          const std::vector<std::string>& arguments) {
+  SelfUpdateSettings s;
+  s.endpoint = context.endpoint;
+  s.account = context.update_account;
+  s.timeouts = context.timeouts;
+  s.own_exe_path = own_exe_path;
+  s.own_version = GetFileVersionText(own_exe_path);
+  s.app_dir = shared.app_dir;
+  s.arguments = arguments;
+  return s;
 }
 
 SelfUpdater::SelfUpdater(SelfUpdateSettings settings)

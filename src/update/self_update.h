@@ -24,8 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app_state.h"
 #include "update/ftp_session.h"
 #include "update/server_endpoint.h"
+#include "update/update_context.h"
 #include "update/update_log.h"
 
 namespace qx {
@@ -70,6 +72,13 @@ struct SelfUpdateSettings {
   // Called often while a transfer blocks.
   std::function<void()> keep_alive;
 };
+
+// What the main window gives its self-update: the server, account and
+// time-outs of `context`, the running executable with the FileVersion read
+// from it, app_dir, and the parameters to restart with.
+SelfUpdateSettings MakeSelfUpdateSettings(const SharedState& shared, const UpdateContext& context,
+                                          const std::string& own_exe_path,
+                                          const std::vector<std::string>& arguments);
 
 struct WizardResult {
   bool installed = false;

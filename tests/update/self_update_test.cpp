@@ -296,6 +296,22 @@ TEST_F(SelfUpdateTest, RestartProcessStartsTheProgramWithTheArguments) {
   }
 }
 
+// The running version is the FileVersion of the executable itself.
+TEST(SelfUpdateSettings, TakeTheVersionFromTheExecutable) {
+  AppState state;
+  state.shared.app_dir = "/opt/qx/";
+  UpdateContext context;
+  context.endpoint = {"127.0.0.1", 2121};
+  const auto s = MakeSelfUpdateSettings(state.shared, context, test::PosExeFixture("vintaro_296.exe"),
+                                        {"/DEBUG"});
+  EXPECT_EQ(s.own_version, "2.9.6");
+  EXPECT_EQ(s.endpoint, context.endpoint);
+  EXPECT_EQ(s.account.password, "8157#RxP$");
+  EXPECT_EQ(s.app_dir, "/opt/qx/");
+  EXPECT_EQ(s.arguments, std::vector<std::string>{"/DEBUG"});
+  EXPECT_EQ(MakeSelfUpdateSettings(state.shared, context, "/no/such/file", {}).own_version, "");
+}
+
 TEST(CompareVersions, ComparesPartByPartAsNumbers) {
   struct Case {
     const char* a;

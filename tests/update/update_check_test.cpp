@@ -100,6 +100,8 @@ const OutcomeCase kOutcomes[] = {
      "An patch is available", false, true},
 };
 
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+
 class CheckOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(CheckOutcome, FollowsTheOutcomeTable) {
@@ -261,6 +263,8 @@ struct UploadCase {
   std::vector<std::string> pos_files;  // created in the POS folder
   const char* expected_upload;         // "" when nothing is sent
 };
+
+void PrintTo(const UploadCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckUpload : public ::testing::TestWithParam<UploadCase> {};
 
