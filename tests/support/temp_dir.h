@@ -16,7 +16,9 @@ class TempDir {
   // path() + name, as text.
   std::string file(const std::string& name) const { return (path_ / name).string(); }
   // The folder with a trailing separator, as app_dir is kept.
-  std::string dir_with_sep() const { return path_.string() + "/"; }
+  std::string dir_with_sep() const {
+    return path_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
+  }
 
  private:
   std::filesystem::path path_;
