@@ -10,9 +10,14 @@ namespace qx {
 
 std::string GetFileVersionText(const std::string& path) {
   const std::string host_path = platform::ToHostPath(path);
-  // The system's reader where there is one; our own parser elsewhere.
+  // Our own parser checks every offset and length. The system's reader,
+  // where there is one, is asked only about a file ours accepts: given a
+  // resource whose data lies outside the image it has been seen (in Wine)
+  // to read past its buffer and bring the process down.
+  std::string ours = FileVersionOfFile(host_path);
+  if (ours.empty()) return ours;
   if (auto text = platform::SystemFileVersionText(host_path)) return *std::move(text);
-  return FileVersionOfFile(host_path);
+  return ours;
 }
 
 }  // namespace qx

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_version_text.h"
 #include "core/version_resource.h"
 #include "platform/file_version.h"
 #include "platform/win32/utf16.h"
@@ -168,6 +169,8 @@ TEST(FileVersionAgreementTest, ParserAndSystemAgreeOnEveryPeFixture) {
     const std::string ours = FileVersionOfFile(Utf8(image));
     test::TempDir scratch;
     const ProbeResult system = SystemReaderInOwnProcess(image, scratch.path());
+    // The utility's own routine stays on its feet and answers as our parser does.
+    EXPECT_EQ(GetFileVersionText(Utf8(image)), ours);
     if (system.text == ours) continue;
     // Where the two part, ours is the one that gives up: it never reads a
     // text the system does not.
