@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,14 @@
 #include "platform/executable_path.h"
 #include "ui/main_frm.h"
 #include "ui/qt_dialogs.h"
+#include "ui/session_end.h"
 #include "ui/setting_frm.h"
 #include "ui/tut_frm.h"
+
+#ifdef QX_HAVE_UPDATE
+#include "ui/update_commands.h"
+#include "update/server_endpoint.h"
+#endif
 
 namespace {
 
@@ -21,6 +29,23 @@ namespace {
 struct InstanceRelease {
   ~InstanceRelease() { qx::ReleaseInstance(); }
 };
+
+std::unique_ptr<qx::ui::MainCommands> MakeCommands(const std::string& own_exe,
+                                                   const std::vector<std::string>& parameters) {
+#ifdef QX_HAVE_UPDATE
+  // The update server of the build, unless QX_UPDATE_SERVER names another
+  // (staging, the demo server, tests).
+  qx::ServerEndpoint endpoint = qx::DefaultEndpoint();
+  if (const char* server = std::getenv("QX_UPDATE_SERVER"); server != nullptr && *server != 0) {
+    if (auto parsed = qx::ParseEndpoint(server)) endpoint = *parsed;
+  }
+  return std::make_unique<qx::ui::UpdateCommands>(endpoint, own_exe, parameters);
+#else
+  (void)own_exe;
+  (void)parameters;
+  return nullptr;
+#endif
+}
 
 }  // namespace
 
@@ -36,15 +61,25 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  // The utility lives in the tray: closing its last visible window (a
+  // message box while the main window is hidden) must not end it. Only a
+  // confirmed quit or the end of the session does.
+  QApplication::setQuitOnLastWindowClosed(false);
   std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
   const std::string own_exe = qx::platform::OwnExecutablePath();
 
   qx::AppState state;
-  qx::ui::Tmain_frm main_frm(state, parameters, own_exe);
+  qx::ui::Tmain_frm main_frm(state, parameters, own_exe, MakeCommands(own_exe, parameters));
   qx::ui::Tsetting_frm setting_frm(state.shared, main_frm.dialogs(), &main_frm);
   qx::ui::Ttut_frm tut_frm(state.shared, &main_frm);
   main_frm.SetSettingsDialog(&setting_frm);
   main_frm.SetTutorialWindow(&tut_frm);
+
+  QObject::connect(&main_frm, &qx::ui::Tmain_frm::ProgramEnds, &app, [] {
+    QCoreApplication::exit(0);
+  });
+  // A log-off, shut-down or SIGTERM ends the utility without the question.
+  qx::ui::SessionEnd session_end([&main_frm] { main_frm.EndSession(); });
 
   // A refused second start asks this instance to restore and raise itself.
   qx::SetActivationHandler([&main_frm] { main_frm.RestoreFromTray(); });

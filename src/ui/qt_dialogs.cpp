@@ -64,18 +64,21 @@ QString QtDialogs::DisplayText(const std::string& text) {
 }
 
 void QtDialogs::ShowMessagePos(const std::string& text) {
+  if (suppressed_) return;
   QMessageBox box(QMessageBox::NoIcon, kBoxTitle, DisplayText(text), QMessageBox::Ok, owner_);
   const QPoint at = anchor_();
   Run(box, &at);
 }
 
 ModalResult QtDialogs::MessageDlgPos(const std::string& text, MsgType type, MsgButtons buttons) {
+  if (suppressed_) return ModalResult::None;
   QMessageBox box(IconFor(type), kBoxTitle, DisplayText(text), ButtonsFor(buttons), owner_);
   const QPoint at = anchor_();
   return ResultFor(Run(box, &at));
 }
 
 void QtDialogs::ShowMessage(const std::string& text) {
+  if (suppressed_) return;
   QMessageBox box(QMessageBox::NoIcon, kBoxTitle, DisplayText(text), QMessageBox::Ok, owner_);
   Run(box, nullptr);
 }
@@ -83,6 +86,7 @@ void QtDialogs::ShowMessage(const std::string& text) {
 ModalResult QtDialogs::ShowSelfClosingMessage(const std::string& text, MsgType type,
                                               MsgButtons buttons,
                                               std::chrono::milliseconds timeout) {
+  if (suppressed_) return ModalResult::None;
   QMessageBox box(IconFor(type), kBoxTitle, DisplayText(text), ButtonsFor(buttons), owner_);
   // The timer belongs to this box and closes only this box; it dies with it,
   // so a box dismissed early leaves nothing behind to close another window.
@@ -102,6 +106,7 @@ ModalResult QtDialogs::ShowSelfClosingMessage(const std::string& text, MsgType t
 std::optional<std::string> QtDialogs::InputBox(const std::string& caption,
                                                const std::string& prompt,
                                                const std::string& initial) {
+  if (suppressed_) return std::nullopt;
   QInputDialog dlg(owner_);
   dlg.setWindowTitle(QString::fromStdString(caption));
   dlg.setLabelText(QString::fromStdString(prompt));
@@ -112,6 +117,7 @@ std::optional<std::string> QtDialogs::InputBox(const std::string& caption,
 }
 
 void QtDialogs::ShowError(const std::string& text) {
+  if (suppressed_) return;
   QMessageBox box(QMessageBox::Critical, kBoxTitle, DisplayText(text), QMessageBox::Ok, owner_);
   Run(box, nullptr);
 }

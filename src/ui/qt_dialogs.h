@@ -25,12 +25,19 @@ class QtDialogs : public DialogPort {
                                       const std::string& initial) override;
   void ShowError(const std::string& text) override;
 
+  // While suppressed (the session ends) no box opens: a message returns at
+  // once, a question with no answer (neither Yes nor OK), an input box as
+  // cancelled.
+  void SetSuppressed(bool suppressed) { suppressed_ = suppressed; }
+  bool Suppressed() const { return suppressed_; }
+
   // The message boxes show '\r' as a line break.
   static QString DisplayText(const std::string& text);
 
  private:
   QWidget* owner_;
   std::function<QPoint()> anchor_;
+  bool suppressed_ = false;
 };
 
 // The title of every box, as the application's own.

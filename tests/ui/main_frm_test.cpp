@@ -1,0 +1,664 @@
+#include "ui/main_frm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/qx_error.h"
+#include "ui/gradient_progress_bar.h"
+#include "ui/setting_frm.h"
+#include "ui/tut_frm.h"
+#include "ui_test_helpers.h"
+
+namespace qx::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BoxAnswerer;
+using test::WaitFor;
+
+// The commands behind the window, recording what the window asked of them.
+class RecordingCommands : public MainCommands {
+ public:
+  std::vector<std::string> calls;
+  bool newer_utility = false;
+  std::function<void(AppState&, WindowPort&)> on_check, on_patch;
+
+  void SetUpdateLog(const AppState& state, WindowPort&) override {
+    calls.push_back("SetUpdateLog " + state.shared.app_dir);
+  }
+  bool NewVersionAvailable(AppState&, WindowPort&) override {
+    calls.push_back("NewVersionAvailable");
+    return newer_utility;
+  }
+  void RunSelfUpdate(AppState&, WindowPort&) override { calls.push_back("RunSelfUpdate"); }
+  void CheckClick(AppState& state, WindowPort& window) override {
+    calls.push_back(state.update.quiet_check ? "CheckClick quiet" : "CheckClick");
+    if (on_check) on_check(state, window);
+  }
+  void PatchClick(AppState& state, WindowPort& window) override {
+    calls.push_back("PatchClick");
+    if (on_patch) on_patch(state, window);
+  }
+  void PatchRightButton(AppState&, WindowPort&) override { calls.push_back("PatchRightButton"); }
+};
+
+class MainFrmTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    pos_ = new qx::test::TempDir();
+    test::MakePosFolder(*pos_);
+  }
+  static void TearDownTestSuite() {
+    delete pos_;
+    pos_ = nullptr;
+  }
+
+  // The settings point at the POS folder; `pos_path` overrides it.
+  void WriteSettings(const std::string& pos_path = "", bool xfer = true) {
+    qx::test::WriteFile(app_.file("qx_update.ini"),
+                        "[vintaro]\npath=" +
+                            (pos_path.empty() ? pos_->file("vintaro.exe") : pos_path) +
+                            "\nxfer=" + (xfer ? "1" : "0") + "\n");
+  }
+
+  // Creates the window with its timers stopped (tests that need them tick
+  // them by hand or start them).
+  Tmain_frm& Create(std::vector<std::string> parameters = {}) {
+    if (!fs::exists(app_.file("qx_update.ini"))) WriteSettings();
+    auto commands = std::make_unique<RecordingCommands>();
+    commands_ = commands.get();
+    frm_ = std::make_unique<Tmain_frm>(state_, std::move(parameters), app_.file("qx_update"),
+                                       std::move(commands));
+    frm_->min_timer()->stop();
+    frm_->autotimer()->stop();
+    connect_ = QObject::connect(frm_.get(), &Tmain_frm::ProgramEnds, [this] { ++program_ends_; });
+    return *frm_;
+  }
+
+  template <typename T = QWidget>
+  T* Child(const char* name) const {
+    return frm_->findChild<T*>(QString::fromUtf8(name));
+  }
+
+  // 25 pixels from the right and 50 from the bottom, with the outer frame.
+  QPoint ExpectedPlace() const {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize outer = frm_->frameGeometry().size();
+    return {screen.width() - outer.width() - 25, screen.height() - outer.height() - 50};
+  }
+
+  static qx::test::TempDir* pos_;
+  qx::test::TempDir app_;
+  AppState state_;
+  std::unique_ptr<Tmain_frm> frm_;
+  RecordingCommands* commands_ = nullptr;
+  int program_ends_ = 0;
+  QMetaObject::Connection connect_;
+};
+
+qx::test::TempDir* MainFrmTest::pos_ = nullptr;
+
+struct ControlCase {
+  const char* name;
+  const char* parent;
+  QRect place;
+  const char* text;
+  const char* font;
+  int points;
+};
+
+TEST_F(MainFrmTest, EveryControlUnderItsNameWithItsPlaceTextAndFont) {
+  Tmain_frm& frm = Create();
+  const ControlCase cases[] = {
+      {"Button1", "cur_pnl", QRect(588, 4, 75, 33), "HELP", "Tahoma", 12},
+      {"Button2", "main_frm", QRect(8, 213, 99, 33), "Tutorial", "Tahoma", 12},
+      {"rel_hist_but", "main_frm", QRect(9, 252, 98, 124),
+       "For a complete History of release notes click here", "Tahoma", 10},
+      {"check_but", "main_frm", QRect(8, 378, 100, 47), "&Check Only", "Tahoma", 10},
+      {"patch_but", "main_frm", QRect(8, 426, 100, 47), "Apply &Patch", "Tahoma", 10},
+      {"setting_but", "main_frm", QRect(8, 474, 100, 47), "&Settings", "Tahoma", 10},
+      {"print_but", "main_frm", QRect(8, 522, 100, 48), "&Print", "Tahoma", 10},
+      {"close_but", "main_frm", QRect(8, 571, 100, 47), "&Quit", "Tahoma", 10},
+  };
+  for (const ControlCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* b = Child<QPushButton>(c.name);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->parentWidget()->objectName(), c.parent);
+    EXPECT_EQ(b->geometry(), c.place);
+    EXPECT_EQ(b->text(), c.text);
+    EXPECT_EQ(b->font().family(), c.font);
+    EXPECT_EQ(b->font().pointSize(), c.points);
+    EXPECT_TRUE(b->font().bold());
+  }
+
+  auto* banner = Child<QLabel>("cur_pnl");
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->geometry(), QRect(0, 0, 667, 41));
+  EXPECT_TRUE(banner->text().isEmpty());
+  EXPECT_EQ(banner->font().family(), "Tahoma");
+  EXPECT_EQ(banner->font().pointSize(), 14);
+  EXPECT_TRUE(banner->font().bold());
+
+  auto* memo = Child<QPlainTextEdit>("relnote");
+  ASSERT_NE(memo, nullptr);
+  EXPECT_TRUE(memo->isHidden());
+  EXPECT_EQ(memo->geometry(), QRect(113, 41, 554, 578));
+  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_TRUE(memo->toPlainText().isEmpty());
+
+  EXPECT_EQ(Child("separator_h")->geometry(), QRect(0, 180, 113, 2));
+  EXPECT_EQ(Child("separator_v")->geometry(), QRect(112, 0, 2, 641));
+  auto* pbar = Child<GradientProgressBar>("pbar");
+  ASSERT_NE(pbar, nullptr);
+  EXPECT_EQ(pbar->geometry(), QRect(0, 619, 667, 30));
+  EXPECT_EQ(pbar->font().family(), "Verdana");
+  EXPECT_EQ(pbar->font().pointSize(), 10);
+  EXPECT_EQ(pbar->cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(Child("stat")->geometry(), QRect(0, 649, 667, 21));
+
+  EXPECT_EQ(frm.size(), QSize(667, 670));
+  EXPECT_EQ(frm.font().family(), "MS Sans Serif");
+  EXPECT_EQ(frm.font().pointSize(), 8);
+  EXPECT_EQ(frm.windowTitle(), "QX Updater ver ");
+  EXPECT_DOUBLE_EQ(frm.windowOpacity(), 1.0);
+}
+
+TEST_F(MainFrmTest, FixedBorderWithMinimiseAndCloseButNoMaximise) {
+  Tmain_frm& frm = Create();
+  EXPECT_EQ(frm.minimumSize(), frm.maximumSize());
+  const Qt::WindowFlags flags = frm.windowFlags();
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+}
+
+TEST_F(MainFrmTest, StatusBarPanelsWithTheirWidthsAndAlignments) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  EXPECT_EQ(frm.ModePanel()->width(), 120);
+  EXPECT_TRUE(frm.ModePanel()->alignment().testFlag(Qt::AlignLeft));
+  EXPECT_EQ(frm.MessagePanelLabel()->width(), 300);
+  EXPECT_TRUE(frm.MessagePanelLabel()->alignment().testFlag(Qt::AlignHCenter));
+  // The last panel reaches to the bar's end, as the Windows status bar draws it.
+  EXPECT_GE(frm.ConnectionPanel()->width(), 50);
+  EXPECT_TRUE(frm.ConnectionPanel()->alignment().testFlag(Qt::AlignRight));
+  EXPECT_LT(frm.ModePanel()->x(), frm.MessagePanelLabel()->x());
+  EXPECT_LT(frm.MessagePanelLabel()->x(), frm.ConnectionPanel()->x());
+
+  frm.SetMessagePanel("Checking for update.");
+  frm.SetConnectionPanel("Connected");
+  EXPECT_EQ(frm.MessagePanelLabel()->text(), "Checking for update.");
+  EXPECT_EQ(frm.MessagePanel(), "Checking for update.");
+  EXPECT_EQ(frm.ConnectionPanel()->text(), "Connected");
+}
+
+struct ModeCase {
+  bool xfer;
+  const char* mode;
+  QColor start;
+};
+
+TEST_F(MainFrmTest, ModeTextAndProgressColoursFollowXferAtEveryShow) {
+  Tmain_frm& frm = Create();
+  const ModeCase cases[] = {{true, "Active", QColor(0, 0, 255)},
+                            {false, "Passive", QColor(0, 128, 0)},
+                            {true, "Active", QColor(0, 0, 255)}};
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frm.HideToTray();
+    state_.shared.xfer = c.xfer;
+    frm.RestoreFromTray();
+    EXPECT_EQ(frm.ModePanel()->text(), c.mode);
+    for (int level = 0; level <= 2; ++level) EXPECT_EQ(frm.pbar()->StartColour(level), c.start);
+    // The end colours stay as they are.
+    EXPECT_EQ(frm.pbar()->EndColour(0), QColor(225, 255, 225));
+    EXPECT_EQ(frm.pbar()->EndColour(3), QColor(255, 202, 202));
+  }
+}
+
+TEST_F(MainFrmTest, ProgressBarDrawsFromTheStartColourToTheEndColourOverTheWholeRange) {
+  WriteSettings("", false);
+  Tmain_frm& frm = Create();
+  frm.show();
+  frm.SetProgress(250);
+  EXPECT_EQ(frm.pbar()->value(), 100);
+  const QImage full = frm.pbar()->grab().toImage();
+  const QColor left = full.pixelColor(4, 15);
+  const QColor right = full.pixelColor(full.width() - 5, 15);
+  EXPECT_LT(left.red(), 40);
+  EXPECT_GT(left.green(), 110);
+  EXPECT_LT(right.green() - right.red(), 60);  // towards RGB(225,255,225)
+  EXPECT_GT(right.red(), 180);
+
+  frm.SetProgress(50);
+  const QImage half = frm.pbar()->grab().toImage();
+  // The colour at a place does not depend on how far the bar has come.
+  EXPECT_EQ(half.pixelColor(4, 15), left);
+  EXPECT_EQ(half.pixelColor(half.width() - 5, 15), QColor(Qt::white));
+  frm.SetProgress(-3);
+  EXPECT_EQ(frm.pbar()->value(), 0);
+}
+
+TEST_F(MainFrmTest, ShowsAtTheLowerRightAtEveryShow) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  EXPECT_EQ(frm.frameGeometry().topLeft(), ExpectedPlace());
+  EXPECT_EQ(frm.LowerRightPlace(), ExpectedPlace());
+
+  frm.move(10, 20);
+  EXPECT_EQ(frm.pos(), QPoint(10, 20));
+  frm.HideToTray();
+  EXPECT_FALSE(frm.isVisible());
+  EXPECT_TRUE(frm.IsMinimised());
+  frm.RestoreFromTray();
+  EXPECT_TRUE(frm.isVisible());
+  EXPECT_FALSE(frm.isMinimized());
+  EXPECT_FALSE(frm.IsMinimised());
+  EXPECT_EQ(frm.frameGeometry().topLeft(), ExpectedPlace());
+}
+
+TEST_F(MainFrmTest, PlacedBoxesOpenAtTheAnchorAlsoWhileHidden) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  frm.move(100, 201);
+  // Left + 75, Top + Height div 2, of the outer frame.
+  const QPoint anchor(175, 201 + frm.frameGeometry().height() / 2);
+  EXPECT_EQ(frm.DialogAnchor(), anchor);
+  frm.HideToTray();
+
+  BoxAnswerer answer({QMessageBox::Ok, QMessageBox::Yes});
+  WindowPort& port = frm;
+  port.ShowMessagePos("Be sure ALL machines are out of Vintaro.");
+  EXPECT_EQ(port.MessageDlgPos("Download is complete\rApply the update now?", MsgType::Custom,
+                               kYes | kNo),
+            ModalResult::Yes);
+  ASSERT_EQ(answer.seen().size(), 2u);
+  EXPECT_EQ(answer.seen()[0].corner, anchor);
+  EXPECT_EQ(answer.seen()[0].text, "Be sure ALL machines are out of Vintaro.");
+  EXPECT_EQ(answer.seen()[1].corner, anchor);
+  EXPECT_EQ(answer.seen()[1].text, "Download is complete\nApply the update now?");
+  EXPECT_EQ(answer.seen()[1].icon, QMessageBox::NoIcon);
+  EXPECT_FALSE(frm.isVisible());
+}
+
+struct CloseCase {
+  const char* how;
+  QMessageBox::StandardButton answer;
+  bool program_ends;
+};
+
+TEST_F(MainFrmTest, QuitAsksAtTheAnchorAndYesEndsWhileAnythingElseHides) {
+  const CloseCase cases[] = {{"button", QMessageBox::Yes, true},
+                             {"button", QMessageBox::No, false},
+                             {"tray", QMessageBox::Yes, true},
+                             {"tray", QMessageBox::No, false},
+                             {"tray", QMessageBox::Cancel, false}};  // closed without an answer
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.answer));
+    program_ends_ = 0;
+    Tmain_frm& frm = Create();
+    frm.show();
+    const QPoint anchor = frm.DialogAnchor();
+    BoxAnswerer answer({c.answer});
+    if (std::string(c.how) == "button") {
+      Child<QPushButton>("close_but")->click();
+    } else {
+      frm.tray_menu()->findChild<QAction*>("Quit1")->trigger();
+    }
+    ASSERT_EQ(answer.seen().size(), 1u);
+    EXPECT_EQ(answer.seen()[0].text,
+              "Close QX Updater, Are you sure\nYou will not be notified about updates!");
+    EXPECT_EQ(answer.seen()[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(answer.seen()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(answer.seen()[0].corner, anchor);
+    EXPECT_EQ(program_ends_, c.program_ends ? 1 : 0);
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_EQ(frm.isMinimized(), !c.program_ends);  // hidden in the tray, or closed
+    if (!c.program_ends) {
+      // The next title-bar close still hides without asking.
+      BoxAnswerer none;
+      frm.RestoreFromTray();
+      frm.close();
+      EXPECT_TRUE(none.seen().empty());
+      EXPECT_FALSE(frm.isVisible());
+    }
+  }
+}
+
+TEST_F(MainFrmTest, TitleBarCloseAndMinimiseHideWithoutAQuestion) {
+  Tmain_frm& frm = Create();
+  BoxAnswerer answer({QMessageBox::Yes});
+  frm.show();
+  EXPECT_FALSE(frm.close());  // the close box, Alt+F4
+  EXPECT_FALSE(frm.isVisible());
+  EXPECT_TRUE(frm.IsMinimised());
+
+  frm.RestoreFromTray();
+  frm.setWindowState(Qt::WindowMinimized);  // the minimise box
+  EXPECT_TRUE(WaitFor([&] { return !frm.isVisible(); }));
+  EXPECT_TRUE(frm.IsMinimised());
+  frm.RestoreFromTray();
+  EXPECT_TRUE(frm.isVisible());
+  EXPECT_FALSE(frm.isMinimized());
+
+  test::Spin(50);
+  EXPECT_TRUE(answer.seen().empty());
+  EXPECT_EQ(program_ends_, 0);
+}
+
+TEST_F(MainFrmTest, TheEndOfTheSessionEndsWithoutTheQuestionAndWithoutBoxes) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  BoxAnswerer answer({QMessageBox::No});
+  frm.EndSession();
+  EXPECT_EQ(program_ends_, 1);
+  EXPECT_TRUE(frm.close());
+  // A command still running shows nothing more and is answered with nothing.
+  WindowPort& port = frm;
+  EXPECT_EQ(port.MessageDlgPos("Apply the update now?", MsgType::Custom, kYes | kNo),
+            ModalResult::None);
+  port.ShowMessage("The Update is NOT complete");
+  test::Spin(50);
+  EXPECT_TRUE(answer.seen().empty());
+  frm.EndSession();
+  EXPECT_EQ(program_ends_, 1);
+}
+
+TEST_F(MainFrmTest, TrayIconWithItsTooltipIconAndMenuInOrder) {
+  Tmain_frm& frm = Create();
+  QSystemTrayIcon* tray = frm.mytray();
+  ASSERT_NE(tray, nullptr);
+  EXPECT_EQ(tray->objectName(), "mytray");
+  EXPECT_EQ(tray->toolTip(), "Vintaro Updater");
+  EXPECT_FALSE(tray->icon().isNull());
+  EXPECT_FALSE(tray->icon().pixmap(16, 16).isNull());
+  EXPECT_TRUE(tray->isVisible());
+  EXPECT_EQ(tray->contextMenu(), frm.tray_menu());
+  EXPECT_EQ(frm.tray_menu()->objectName(), "tray_menu");
+
+  QStringList items;
+  for (QAction* a : frm.tray_menu()->actions()) {
+    items << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + " " + a->text());
+  }
+  EXPECT_EQ(items, QStringList({"Restore1 &Restore", "-", "CheckAll1 &Check Only", "-",
+                                "Settings1 Se&ttings", "Quit1 &Quit"}));
+}
+
+TEST_F(MainFrmTest, TrayChoicesAndDoubleClickRunTheirHandlers) {
+  Tmain_frm& frm = Create();
+  Tsetting_frm settings(state_.shared, frm.dialogs(), &frm);
+  frm.SetSettingsDialog(&settings);
+  frm.HideToTray();
+
+  emit frm.mytray()->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(frm.isVisible());
+  EXPECT_EQ(frm.frameGeometry().topLeft(), ExpectedPlace());
+  frm.HideToTray();
+  emit frm.mytray()->activated(QSystemTrayIcon::Trigger);  // a single click does nothing
+  EXPECT_FALSE(frm.isVisible());
+  frm.tray_menu()->findChild<QAction*>("Restore1")->trigger();
+  EXPECT_TRUE(frm.isVisible());
+
+  frm.tray_menu()->findChild<QAction*>("CheckAll1")->trigger();
+  EXPECT_EQ(commands_->calls.back(), "CheckClick");
+
+  bool was_modal = false;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(WaitFor([&] { return settings.isVisible(); }));
+    was_modal = settings.isModal();
+    settings.reject();
+  });
+  frm.tray_menu()->findChild<QAction*>("Settings1")->trigger();
+  EXPECT_TRUE(was_modal);
+  EXPECT_FALSE(settings.isVisible());
+}
+
+TEST_F(MainFrmTest, ButtonsRouteToTheirCommandsAndTheRightButtonToItsOwnEntry) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  Child<QPushButton>("check_but")->click();
+  Child<QPushButton>("patch_but")->click();
+  auto* patch = Child<QPushButton>("patch_but");
+  const QPointF at(10, 10);
+  QMouseEvent right(QEvent::MouseButtonPress, at, patch->mapToGlobal(at), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(patch, &right);
+  QMouseEvent right_up(QEvent::MouseButtonRelease, at, patch->mapToGlobal(at), Qt::RightButton,
+                       Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(patch, &right_up);
+  test::Spin(20);
+  EXPECT_EQ(commands_->calls, (std::vector<std::string>{"SetUpdateLog " + app_.dir_with_sep(),
+                                                         "CheckClick", "PatchClick",
+                                                         "PatchRightButton"}));
+}
+
+TEST_F(MainFrmTest, TutorialButtonShowsTheTutorialWindowModally) {
+  Tmain_frm& frm = Create();
+  Ttut_frm tut(state_.shared, &frm);
+  frm.SetTutorialWindow(&tut);
+  frm.show();
+  bool was_modal = false;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(WaitFor([&] { return tut.isVisible(); }));
+    was_modal = tut.isModal();
+    tut.findChild<QPushButton*>("exit_but")->click();
+  });
+  Child<QPushButton>("Button2")->click();
+  EXPECT_TRUE(was_modal);
+  EXPECT_FALSE(tut.isVisible());
+}
+
+TEST_F(MainFrmTest, TimersStartAtCreationAndTheStartUpCheckRunsOnce) {
+  WriteSettings();
+  auto commands = std::make_unique<RecordingCommands>();
+  RecordingCommands* recorded = commands.get();
+  Tmain_frm frm(state_, {}, app_.file("qx_update"), std::move(commands));
+  EXPECT_EQ(frm.min_timer()->interval(), 750);
+  EXPECT_TRUE(frm.min_timer()->isActive());
+  EXPECT_EQ(frm.autotimer()->interval(), 14400000);
+  EXPECT_TRUE(frm.autotimer()->isActive());
+
+  frm.show();
+  EXPECT_TRUE(WaitFor([&] { return !frm.isVisible(); }, 5000));
+  EXPECT_FALSE(frm.min_timer()->isActive());
+  EXPECT_TRUE(frm.autotimer()->isActive());
+  EXPECT_EQ(recorded->calls, (std::vector<std::string>{"SetUpdateLog " + app_.dir_with_sep(),
+                                                        "NewVersionAvailable",
+                                                        "CheckClick quiet"}));
+  EXPECT_EQ(frm.MessagePanel(), "You are running the current version");
+}
+
+struct StartupCase {
+  std::int32_t local, web;
+  const char* text;
+};
+
+TEST_F(MainFrmTest, StartUpCheckSaysWhereTheLocalVersionStands) {
+  const StartupCase cases[] = {{295, 300, "An update is available"},
+                               {300, 300, "You are running the current version"},
+                               {301, 300, "WOW You are ahead of the game!"}};
+  for (const StartupCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Tmain_frm& frm = Create();
+    commands_->on_check = [&c](AppState& state, WindowPort&) {
+      state.update.local_version_no = c.local;
+      state.update.web_version_no = c.web;
+    };
+    frm.show();
+    frm.min_timerTimer();
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_TRUE(frm.IsMinimised());
+    EXPECT_EQ(frm.MessagePanel(), c.text);
+    EXPECT_FALSE(state_.update.quiet_check);
+  }
+}
+
+TEST_F(MainFrmTest, StartUpCheckWithAnOfferOrANewerUtilityLeavesTheWindowUp) {
+  Tmain_frm& frm = Create();
+  commands_->on_check = [](AppState& state, WindowPort&) { state.update.update_offered = true; };
+  frm.show();
+  frm.min_timerTimer();
+  EXPECT_TRUE(frm.isVisible());
+
+  Tmain_frm& again = Create();
+  commands_->newer_utility = true;
+  again.show();
+  again.min_timerTimer();
+  EXPECT_TRUE(again.isVisible());
+  EXPECT_EQ(commands_->calls.back(), "RunSelfUpdate");
+}
+
+TEST_F(MainFrmTest, DebugStartUpCheckWaitsForItsMessageAtTheAnchor) {
+  Tmain_frm& frm = Create({"/Debug"});
+  EXPECT_TRUE(state_.shared.debug_mode);
+  frm.show();
+  BoxAnswerer answer({QMessageBox::Ok}, 100);
+  std::size_t boxes_when_checked = 0;
+  commands_->on_check = [&](AppState&, WindowPort&) { boxes_when_checked = answer.seen().size(); };
+  frm.min_timerTimer();
+  ASSERT_EQ(answer.seen().size(), 1u);
+  EXPECT_EQ(answer.seen()[0].text, "Check web update");
+  EXPECT_EQ(answer.seen()[0].corner, frm.DialogAnchor());
+  EXPECT_EQ(boxes_when_checked, 1u);
+}
+
+TEST_F(MainFrmTest, AnErrorEscapingAHandlerReachesTheErrorBox) {
+  Tmain_frm& frm = Create();
+  commands_->on_check = [](AppState&, WindowPort&) {
+    throw QxError("Download of relnote.txt failed");
+  };
+  frm.show();
+  BoxAnswerer answer;
+  frm.min_timerTimer();  // the start-up check: the window stays up
+  Child<QPushButton>("check_but")->click();
+  ASSERT_EQ(answer.seen().size(), 2u);
+  for (const auto& box : answer.seen()) {
+    EXPECT_EQ(box.text, "Download of relnote.txt failed");
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+  }
+  EXPECT_TRUE(frm.isVisible());
+  EXPECT_FALSE(state_.update.quiet_check);
+  EXPECT_FALSE(frm.gate().Busy());
+}
+
+TEST_F(MainFrmTest, ATimerTickDuringACommandIsHeldAndAClickIgnored) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  std::size_t checks_during_patch = 0;
+  std::vector<std::string> held;
+  commands_->on_patch = [&](AppState&, WindowPort& window) {
+    frm.autotimer()->start(20);  // several ticks while the box is up
+    window.MessageDlgPos("Download is complete\rApply the update now?", MsgType::Custom,
+                         kYes | kNo);
+    Child<QPushButton>("check_but")->click();
+    frm.tray_menu()->findChild<QAction*>("CheckAll1")->trigger();
+    held = frm.gate().Held();
+    checks_during_patch = std::count(commands_->calls.begin(), commands_->calls.end(), "CheckClick");
+    frm.autotimer()->stop();
+  };
+  BoxAnswerer answer({QMessageBox::No}, 200);
+  Child<QPushButton>("patch_but")->click();
+  EXPECT_EQ(answer.seen().size(), 1u);
+  EXPECT_EQ(checks_during_patch, 0u);
+  EXPECT_EQ(held, (std::vector<std::string>{"autotimer"}));
+  // The held tick ran once, right after the command.
+  EXPECT_EQ(commands_->calls, (std::vector<std::string>{"SetUpdateLog " + app_.dir_with_sep(),
+                                                         "PatchClick", "CheckClick"}));
+  EXPECT_TRUE(frm.gate().Held().empty());
+}
+
+TEST_F(MainFrmTest, ACreationErrorIsShownTheRestSkippedAndTheWindowStillOpens) {
+  WriteSettings(pos_->file("missing") + "/vintaro.exe");
+  BoxAnswerer answer;
+  Tmain_frm& frm = Create();
+  ASSERT_EQ(answer.seen().size(), 1u);
+  EXPECT_EQ(answer.seen()[0].icon, QMessageBox::Critical);
+  EXPECT_FALSE(answer.seen()[0].text.isEmpty());
+  EXPECT_TRUE(commands_->calls.empty());  // no self-update log
+  EXPECT_EQ(state_.shared.sys_type, 0);
+  EXPECT_EQ(frm.windowTitle(), "QX Updater ver ");
+  frm.show();
+  EXPECT_TRUE(frm.isVisible());
+}
+
+TEST_F(MainFrmTest, NotesAndProgressReachTheirControls) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  frm.ShowNotes({"Version 3.0.0", "", "Faster printing"});
+  auto* memo = Child<QPlainTextEdit>("relnote");
+  EXPECT_TRUE(memo->isVisible());
+  EXPECT_EQ(memo->toPlainText(), "Version 3.0.0\n\nFaster printing");
+  frm.SetProgress(42);
+  frm.SetProgressHint("4096 Bytes transfered");
+  EXPECT_EQ(frm.pbar()->value(), 42);
+  EXPECT_EQ(frm.pbar()->toolTip(), "4096 Bytes transfered");
+  frm.SetOpacity(128);
+  EXPECT_NEAR(frm.windowOpacity(), 128 / 255.0, 0.01);
+  frm.SetOpacity(255);
+  EXPECT_DOUBLE_EQ(frm.windowOpacity(), 1.0);
+}
+
+TEST_F(MainFrmTest, ReleaseHistoryIsAnHttpAddressOnTheVendorsHost) {
+  const std::string address = Tmain_frm::ReleaseHistoryAddress();
+  EXPECT_EQ(address.rfind("http://", 0), 0u);
+  EXPECT_EQ(address.substr(address.size() - std::string("/renewal/release.htm").size()),
+            "/renewal/release.htm");
+  EXPECT_GT(address.size(), std::string("http:///renewal/release.htm").size());
+}
+
+struct BannerCase {
+  const char* file;
+  const char* caption;
+  Rgb colour;
+};
+
+// Screenshots of the window in each colour it takes, kept under the build
+// folder for a look, and the colours checked where they are drawn.
+TEST_F(MainFrmTest, BannerSetsTheColourOfWindowAndPanel) {
+  const BannerCase cases[] = {
+      {"main_frm_start.png", "", {192, 220, 192}},
+      {"main_frm_liquor.png", "Local Liquor Version 296 Web Version 300", {0xA6, 0xCA, 0xF0}},
+      {"main_frm_party.png", "Local Party/Smoke Version 290 Web Version 295", {0xFF, 0xFF, 0x00}},
+  };
+  const fs::path shots = fs::path(QX_BINARY_DIR) / "screenshots";
+  fs::create_directories(shots);
+  Tmain_frm& frm = Create();
+  frm.show();
+  frm.SetMessagePanel("Patch available Ver #300");
+  frm.SetConnectionPanel("Disconnected");
+  for (const BannerCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (*c.caption != 0) {
+      frm.SetBanner(c.caption, c.colour);
+      frm.ShowNotes({"Release notes", "- the notes of the newest version"});
+    }
+    frm.SetProgress(60);
+    const QImage shot = frm.grab().toImage();
+    ASSERT_TRUE(shot.save(QString::fromStdString((shots / c.file).string())));
+    const QColor colour(c.colour.r, c.colour.g, c.colour.b);
+    EXPECT_EQ(shot.pixelColor(20, 20), colour);    // banner panel
+    EXPECT_EQ(shot.pixelColor(60, 100), colour);   // window, above the buttons
+    EXPECT_EQ(shot.pixelColor(50, 181), QColor(Qt::black));  // horizontal separator
+    EXPECT_EQ(Child<QLabel>("cur_pnl")->text(), c.caption);
+  }
+}
+
+}  // namespace
+}  // namespace qx::ui
