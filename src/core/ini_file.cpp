@@ -297,15 +297,23 @@ bool WritableEntry(std::string_view section, std::string_view key, std::string_v
 std::string EditedText(std::string_view text, std::string_view section, std::string_view key,
                        std::string_view value) {
   const Document doc = Parse(text);
-  const std::string eol(doc.line_end);
   std::string out;
   out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
 
+  // Added lines end as the line they follow does (so a lone CR never meets
+  // a following LF and merges two lines into one), else in the file's style.
+  const auto eol_after = [&](const Line* line) {
+    return std::string(line && line->next > line->end ? text.substr(line->end, line->next - line->end)
+                                                        : doc.line_end);
+  };
+
   const auto range = FindSection(doc, section);
   if (!range) {
-    // A new section at the end of the file, after a line end of its own.
+    // A new section at the end of the file, on a line of its own.
+    const Line* last = doc.lines.empty() ? nullptr : &doc.lines.back();
+    const std::string eol = eol_after(last);
     out.append(text);
-    if (!out.empty() && out.back() != '\n' && out.back() != '\r' && out != kUtf8Bom) out.append(eol);
+    if (last && last->next == last->end) out.append(eol);
     out.append("[").append(section).append("]").append(eol);
     out.append(key).append("=").append(value).append(eol);
     return out;
@@ -326,6 +334,7 @@ std::string EditedText(std::string_view text, std::string_view section, std::str
     if (doc.lines[i].kind != LineKind::kBlank) last = i;
   }
   const Line& after = doc.lines[last];
+  const std::string eol = eol_after(&after);
   out.append(text.substr(0, after.next));
   if (after.next == after.end) out.append(eol);  // the file's last line had no line end
   out.append(key).append("=").append(value).append(eol);

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/ini_file.h"
+#include "core/paths.h"
 #include "core/qx_error.h"
 #include "support/temp_dir.h"
 
@@ -22,6 +21,8 @@ class SettingsTest : public ::testing::Test {
  protected:
   std::string Exe() const { return dir_.file("qx_update"); }
   std::string Settings() const { return dir_.file("qx_update.ini"); }
+  // The folder as app_dir keeps it: with this platform's separator at the end.
+  std::string AppDir() const { return dir_.path().string() + kPathSep; }
   void WriteSettings(const std::string& text) const { test::WriteFile(Settings(), text); }
   void MakeReadOnly(const std::string& path) const {
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -33,7 +34,7 @@ class SettingsTest : public ::testing::Test {
 
 TEST_F(SettingsTest, FirstStartCreatesTheFileWithPathAndData) {
   LoadSettings(state_, Exe());
-  EXPECT_EQ(state_.app_dir, dir_.dir_with_sep());
+  EXPECT_EQ(state_.app_dir, AppDir());
   EXPECT_EQ(state_.pos_exe_path, "c:\\vintaro\\vintaro.exe");
   EXPECT_EQ(state_.pos_dir, "c:\\vintaro\\");
   EXPECT_FALSE(state_.send_data);
@@ -116,7 +117,7 @@ TEST_F(SettingsTest, ReadOnlyFileRaisesAfterTheValuesAreRead) {
   } catch (const QxError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + Settings());
   }
-  EXPECT_EQ(state_.app_dir, dir_.dir_with_sep());
+  EXPECT_EQ(state_.app_dir, AppDir());
   EXPECT_EQ(state_.pos_exe_path, "d:\\pos\\pos.exe");
   EXPECT_EQ(state_.pos_dir, "d:\\pos\\");
   EXPECT_TRUE(state_.send_data);
