@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/qx_error.h"
+#include "core/utf8.h"
 #include "platform/replace_file.h"
 
 namespace qx {
@@ -279,6 +280,58 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return std::move(ss).str();
 }
 
+// Windows keeps a profile file that starts with a UTF-16 byte-order mark
+// (Notepad's "Unicode") in UTF-16; such a file is read and written as UTF-16
+// so that a write never mixes 8-bit lines into it.
+enum class FileEncoding { Bytes, Utf16Le, Utf16Be };
+
+struct FileText {
+  std::string text;  // UTF-8 (or the file's own bytes)
+  FileEncoding encoding = FileEncoding::Bytes;
+};
+
+FileText DecodeFile(std::string raw) {
+  const auto starts = [&](unsigned char a, unsigned char b) {
+    return raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == a &&
+           static_cast<unsigned char>(raw[1]) == b;
+  };
+  FileEncoding enc = FileEncoding::Bytes;
+  if (starts(0xFF, 0xFE)) enc = FileEncoding::Utf16Le;
+  if (starts(0xFE, 0xFF)) enc = FileEncoding::Utf16Be;
+  if (enc == FileEncoding::Bytes) return {std::move(raw), enc};
+  std::u16string units;
+  units.reserve(raw.size() / 2);
+  for (std::size_t i = 2; i + 1 < raw.size(); i += 2) {
+    const auto lo = static_cast<unsigned char>(raw[enc == FileEncoding::Utf16Le ? i : i + 1]);
+    const auto hi = static_cast<unsigned char>(raw[enc == FileEncoding::Utf16Le ? i + 1 : i]);
+    units.push_back(static_cast<char16_t>(lo | (hi << 8)));
+  }
+  return {Utf16ToUtf8(units), enc};
+}
+
+std::string EncodeFile(const std::string& text, FileEncoding enc) {
+  if (enc == FileEncoding::Bytes) return text;
+  std::string out = enc == FileEncoding::Utf16Le ? std::string("\xFF\xFE") : std::string("\xFE\xFF");
+  for (char16_t u : Utf8ToUtf16(text)) {
+    const char lo = static_cast<char>(u & 0xFF);
+    const char hi = static_cast<char>(u >> 8);
+    if (enc == FileEncoding::Utf16Le) {
+      out.push_back(lo);
+      out.push_back(hi);
+    } else {
+      out.push_back(hi);
+      out.push_back(lo);
+    }
+  }
+  return out;
+}
+
+std::optional<FileText> ReadFileText(const std::string& path) {
+  auto raw = ReadWholeFile(path);
+  if (!raw) return std::nullopt;
+  return DecodeFile(*std::move(raw));
+}
+
 bool HasLineBreakOrNul(std::string_view s) {
   return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
@@ -351,8 +404,8 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
   const std::string_view s = Trim(section);
   const std::string_view k = Trim(key);
   if (!s.empty() && !k.empty()) {
-    if (const auto text = ReadWholeFile(path_)) {
-      const Document doc = Parse(*text);
+    if (const auto file = ReadFileText(path_)) {
+      const Document doc = Parse(file->text);
       if (const auto range = FindSection(doc, s)) {
         if (const auto at = FindKey(doc, *range, k)) return CopyEntry(doc.lines[*at].value);
       }
@@ -382,21 +435,21 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
 
   std::error_code ec;
   const fs::file_status st = fs::status(LocalPath(path_), ec);
-  std::string old;
+  FileText old;
   bool exists = false;
   if (st.type() != fs::file_type::not_found) {
     if (ec || st.type() != fs::file_type::regular) fail();
     // The permission bits decide, whoever runs us: a read-only file stays as it is.
     if ((st.permissions() & fs::perms::owner_write) == fs::perms::none) fail();
-    auto text = ReadWholeFile(path_);
-    if (!text) fail();  // cannot keep what cannot be read
-    old = *std::move(text);
+    auto file = ReadFileText(path_);
+    if (!file) fail();  // cannot keep what cannot be read
+    old = *std::move(file);
     exists = true;
   }
 
-  const std::string updated = EditedText(old, s, k, value);
-  if (exists && updated == old) return;
-  if (!platform::ReplaceFileContents(path_, updated)) fail();
+  const std::string updated = EditedText(old.text, s, k, value);
+  if (exists && updated == old.text) return;
+  if (!platform::ReplaceFileContents(path_, EncodeFile(updated, old.encoding))) fail();
 }
 
 void IniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value) {

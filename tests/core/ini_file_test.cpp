@@ -292,6 +292,31 @@ TEST(IniFileWriteTest, IntegersAndBooleansAsDecimalText) {
   EXPECT_EQ(ini.ReadInteger("vintaro", "low", 0), INT32_MIN);
 }
 
+// A settings file saved as "Unicode" (UTF-16 with its byte-order mark) is
+// read as such, and a write keeps it UTF-16 instead of mixing 8-bit lines in.
+TEST(IniFileWriteTest, Utf16FileIsReadAndWrittenAsUtf16) {
+  const auto utf16 = [](const std::u16string& text, bool little_endian) {
+    std::string out = little_endian ? "\xFF\xFE"s : "\xFE\xFF"s;
+    for (char16_t u : text) {
+      const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+      out += little_endian ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    return out;
+  };
+  for (const bool le : {true, false}) {
+    test::TempDir dir;
+    const std::string path = dir.file("qx_update.ini");
+    const std::u16string before = u"; caf\u00e9 \u20ac\r\n[Vintaro]\r\nPath=d:\\pos\\vintaro.exe\r\n\r\n[other]\r\nk=v\r\n";
+    test::WriteFile(path, utf16(before, le));
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("vintaro", "path", ""), "d:\\pos\\vintaro.exe") << le;
+    ini.WriteBool("vintaro", "data", true);
+    const std::u16string after = u"; caf\u00e9 \u20ac\r\n[Vintaro]\r\nPath=d:\\pos\\vintaro.exe\r\ndata=1\r\n\r\n[other]\r\nk=v\r\n";
+    EXPECT_EQ(test::ReadFile(path), utf16(after, le)) << le;
+    EXPECT_TRUE(ini.ReadBool("vintaro", "data", false)) << le;
+  }
+}
+
 #ifndef _WIN32
 TEST(IniFileWriteTest, KeepsTheModeAndFollowsASymlink) {
   test::TempDir dir;
