@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "core/file_version_text.h"
-#include "core/ini_file.h"
+#include "core/profile_file.h"
 #include "core/paths.h"
 
 namespace qx {
@@ -43,7 +43,7 @@ void LoadSettings(SharedState& state, const std::string& own_exe_path) {
   std::filesystem::remove(LocalPath(state.app_dir + kOldSettingsFileName), ignored);
 
   const std::string path = SettingsFilePath(state);
-  IniFile ini(path);
+  ProfileFile ini(path);
   state.pos_exe_path = ini.ReadString(kSection, "path", kDefaultPosExePath);
   state.pos_dir = FolderOf(state.pos_exe_path);
   state.send_data = ini.ReadBool(kSection, "data", false);
@@ -57,7 +57,7 @@ void LoadSettings(SharedState& state, const std::string& own_exe_path) {
 }
 
 void SaveSettings(SharedState& state, const std::string& qxpath_text, bool xfer_checked) {
-  IniFile ini(SettingsFilePath(state));
+  ProfileFile ini(SettingsFilePath(state));
   // The new path is in use at once, even when the writes below fail; pos_dir
   // and xfer follow only at the next start.
   state.pos_exe_path = qxpath_text;
