@@ -366,12 +366,58 @@ bool Tmain_frm::IsMinimised() const {
 
 // --- commands ---------------------------------------------------------------
 
+namespace {
+
+// Eats the input events that reach the application while it lives.
+class InputDrop : public QObject {
+ public:
+  InputDrop() { QCoreApplication::instance()->installEventFilter(this); }
+  ~InputDrop() override { QCoreApplication::instance()->removeEventFilter(this); }
+  InputDrop(const InputDrop&) = delete;
+  InputDrop& operator=(const InputDrop&) = delete;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+}  // namespace
+
+void Tmain_frm::DropDeferredInput() {
+  // KeepAlive lets everything but input through while a command blocks, so
+  // the clicks made meanwhile wait in the queue; delivered now they would
+  // start the commands the operator clicked while the other one ran.
+  InputDrop drop;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 void Tmain_frm::RunCommand(const std::function<void()>& command) {
-  gate_.TryRun([&] { RunHandler(dialogs_, command); });
+  gate_.TryRun([&] {
+    RunHandler(dialogs_, command);
+    DropDeferredInput();
+  });
 }
 
 void Tmain_frm::RunTick(const std::string& source, const std::function<void()>& command) {
-  gate_.RunOrHold(source, [this, command] { RunHandler(dialogs_, command); });
+  gate_.RunOrHold(source, [this, command] {
+    RunHandler(dialogs_, command);
+    DropDeferredInput();
+  });
 }
 
 std::string Tmain_frm::ReleaseHistoryAddress() {
@@ -491,7 +537,16 @@ void Tmain_frm::ApplyWindowColour(const QColor& colour) {
 }
 
 void Tmain_frm::SetBanner(const std::string& caption, Rgb colour) {
-  cur_pnl_->setText(Q(caption));
+  const QString text = Q(caption);
+  // Centred across the panel; where the font Qt substitutes for Tahoma is
+  // wider than Tahoma and the centred caption would run under HELP, it ends
+  // just left of the button instead.
+  const int button_left = Button1_->x() - 8;
+  const int advance = cur_pnl_->fontMetrics().horizontalAdvance(text);
+  const bool under_button = (cur_pnl_->width() + advance) / 2 > button_left;
+  cur_pnl_->setAlignment(under_button ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
+  cur_pnl_->setIndent(under_button ? cur_pnl_->width() - button_left : -1);
+  cur_pnl_->setText(text);
   ApplyWindowColour(QColor(colour.r, colour.g, colour.b));
 }
 

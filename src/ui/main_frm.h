@@ -145,6 +145,7 @@ class Tmain_frm : public QWidget, public WindowPort {
   void ApplyWindowColour(const QColor& colour);
   platform::OwnerWindow OwnerHandle();
 
+  void DropDeferredInput();
   // A click or tray choice: ignored while another command runs.
   void RunCommand(const std::function<void()>& command);
   // A timer tick: held while another command runs.

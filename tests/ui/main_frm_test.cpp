@@ -584,6 +584,33 @@ TEST_F(MainFrmTest, ATimerTickDuringACommandIsHeldAndAClickIgnored) {
   EXPECT_TRUE(frm.gate().Held().empty());
 }
 
+// A click the window system held back while a command blocked (only input
+// waits; painting and timers go on) reaches the application after the
+// command: it is dropped, not run as a late second command.
+TEST_F(MainFrmTest, ClicksQueuedDuringACommandAreDroppedWhenItEnds) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  auto* check = Child<QPushButton>("check_but");
+  auto queue_click = [check] {
+    const QPointF at(20, 20);
+    QCoreApplication::postEvent(check, new QMouseEvent(QEvent::MouseButtonPress, at,
+                                                       check->mapToGlobal(at), Qt::LeftButton,
+                                                       Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(check, new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                                       check->mapToGlobal(at), Qt::LeftButton,
+                                                       Qt::NoButton, Qt::NoModifier));
+  };
+  commands_->on_patch = [&](AppState&, WindowPort&) { queue_click(); };
+  Child<QPushButton>("patch_but")->click();
+  test::Spin(50);
+  EXPECT_EQ(commands_->calls, (std::vector<std::string>{"SetUpdateLog " + app_.dir_with_sep(),
+                                                         "PatchClick"}));
+  // The same click with no command running is a click.
+  queue_click();
+  test::Spin(50);
+  EXPECT_EQ(commands_->calls.back(), "CheckClick");
+}
+
 TEST_F(MainFrmTest, ACreationErrorIsShownTheRestSkippedAndTheWindowStillOpens) {
   WriteSettings(pos_->file("missing") + "/vintaro.exe");
   BoxAnswerer answer;

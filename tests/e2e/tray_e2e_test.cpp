@@ -1,0 +1,292 @@
+// The real executable on a virtual X display with a tray host (trayer),
+// driven with xdotool: where the window shows, its trip to the tray and
+// back, a second start, the quit question, SIGTERM, and the banner colours
+// a real update check gives it. Screenshots go to <build>/screenshots.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/ini_file.h"
+#include "support/ftp_server.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "update/server_endpoint.h"
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+constexpr int kWidth = 667;
+constexpr int kHeight = 670;
+// No window manager runs, so the outer frame is the client area.
+constexpr int kLeft = kScreenWidth - kWidth - 25;
+constexpr int kTop = kScreenHeight - kHeight - 50;
+
+struct Geometry {
+  int x = -1, y = -1, width = 0, height = 0;
+};
+
+class TrayE2eTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    display_ = new test::VirtualDisplay();
+    tray_ = new test::Process({"trayer", "--edge", "bottom", "--align", "right", "--widthtype",
+                               "request", "--height", "24"},
+                              {{"DISPLAY", display_->name()}});
+    fs::create_directories(Shots());
+  }
+  static void TearDownTestSuite() {
+    delete tray_;
+    tray_ = nullptr;
+    delete display_;
+    display_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(test::Eventually([] { return !Run("xwininfo -root -tree | grep '\"panel\"'").empty(); },
+                                 seconds(10)))
+        << "trayer did not start";
+    exe_ = app_.file("qx_update");
+    fs::copy_file(QX_BINARY_DIR "/bin/qx_update", exe_);
+    ::chmod(runtime_.path().c_str(), 0700);
+    WritePos(1);
+  }
+
+  // The POS folder: its configuration table says which kind of store.
+  void WritePos(int sys_type) {
+    const std::string table = pos_.file("config");
+    fs::remove(table + ".dbf");
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import dbf; t = dbf.Table('" + table +
+                           "', 'sys_type N(2,0)', dbf_type='db3'); t.open(dbf.READ_WRITE); "
+                           "t.append((" + std::to_string(sys_type) + ",)); t.close()\"")
+                              .c_str()),
+              0);
+    test::WriteFile(app_.file("qx_update.ini"),
+                    "[vintaro]\npath=" + pos_.file("vintaro.exe") + "\n");
+  }
+
+  std::unique_ptr<test::Process> Start(const std::string& server = "127.0.0.1:1") {
+    // libxkbcommon hands strndup a buffer without a terminator, which
+    // strndup allows: the strict string check would stop the utility in
+    // its first line.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options =
+        std::string(asan != nullptr ? asan : "") + ":strict_string_checks=0";
+    return std::make_unique<test::Process>(
+        std::vector<std::string>{exe_},
+        std::map<std::string, std::string>{{"DISPLAY", display_->name()},
+                                           {"XDG_RUNTIME_DIR", runtime_.path().string()},
+                                           {"QX_UPDATE_SERVER", server},
+                                           {"QT_QPA_PLATFORM", "xcb"},
+                                           {"ASAN_OPTIONS", asan_options}});
+  }
+
+  static std::string Run(const std::string& command) {
+    return test::Capture("DISPLAY=" + display_->name() + " " + command + " 2>/dev/null");
+  }
+
+  // Visible windows whose title matches `pattern`.
+  static std::vector<std::string> Visible(const std::string& pattern) {
+    std::vector<std::string> ids;
+    std::istringstream lines(Run("xdotool search --onlyvisible --name '" + pattern + "'"));
+    for (std::string id; std::getline(lines, id);) {
+      if (!id.empty()) ids.push_back(id);
+    }
+    return ids;
+  }
+  static bool MainWindowShown() { return Visible("^QX Updater ver ").size() == 1; }
+
+  static Geometry GeometryOf(const std::string& id) {
+    Geometry g;
+    std::istringstream lines(Run("xdotool getwindowgeometry --shell " + id));
+    for (std::string line; std::getline(lines, line);) {
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") g.x = value;
+      if (key == "Y") g.y = value;
+      if (key == "WIDTH") g.width = value;
+      if (key == "HEIGHT") g.height = value;
+    }
+    return g;
+  }
+
+  // The utility's icon window, embedded in the tray host's panel.
+  static std::optional<std::string> TrayIcon() {
+    std::istringstream lines(Run("xwininfo -root -tree"));
+    const std::regex icon(R"(^\s{8,}(0x[0-9a-f]+) "qx_update": \("qx_update" "qx_update"\)\s+(\d+)x(\d+))");
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, icon) && std::stoi(m[2]) > 1) return m[1].str();
+    }
+    return std::nullopt;
+  }
+
+  static fs::path Shots() { return fs::path(QX_BINARY_DIR) / "screenshots"; }
+  static fs::path Screenshot(const std::string& name) {
+    const fs::path file = Shots() / name;
+    Run("import -window root '" + file.string() + "'");
+    return file;
+  }
+  // "r,g,b" of a pixel of a screenshot.
+  static std::string PixelOf(const fs::path& shot, int x, int y) {
+    const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+    return test::Capture("convert '" + shot.string() + "' -format '%[fx:int(255*" + p +
+                         ".r+.5)],%[fx:int(255*" + p + ".g+.5)],%[fx:int(255*" + p +
+                         ".b+.5)]' info: 2>/dev/null");
+  }
+
+  static test::VirtualDisplay* display_;
+  static test::Process* tray_;
+  test::TempDir app_, pos_, runtime_;
+  std::string exe_;
+};
+
+test::VirtualDisplay* TrayE2eTest::display_ = nullptr;
+test::Process* TrayE2eTest::tray_ = nullptr;
+
+TEST_F(TrayE2eTest, ShowsAtTheLowerRightGoesToTheTrayAndADoubleClickBringsItBack) {
+  auto utility = Start();
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
+  const std::string id = Visible("^QX Updater ver ")[0];
+  const Geometry shown = GeometryOf(id);
+  EXPECT_EQ(shown.x, kLeft);
+  EXPECT_EQ(shown.y, kTop);
+  EXPECT_EQ(shown.width, kWidth);
+  EXPECT_EQ(shown.height, kHeight);
+  Screenshot("e2e_start.png");
+
+  // The start-up check finds no server and the window goes to the tray.
+  ASSERT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(30)));
+  EXPECT_TRUE(utility->Running());
+  std::optional<std::string> icon;
+  ASSERT_TRUE(test::Eventually([&] { return (icon = TrayIcon()).has_value(); }, seconds(10)))
+      << "no tray icon";
+  Screenshot("e2e_in_tray.png");
+
+  Run("xdotool mousemove --window " + *icon + " 8 8 click --repeat 2 --delay 60 1");
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(10)));
+  const Geometry back = GeometryOf(Visible("^QX Updater ver ")[0]);
+  EXPECT_EQ(back.x, kLeft);
+  EXPECT_EQ(back.y, kTop);
+  EXPECT_TRUE(utility->Running());
+}
+
+TEST_F(TrayE2eTest, ASecondStartRaisesTheWindowFromTheTray) {
+  auto utility = Start();
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
+  ASSERT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(30)));
+
+  auto second = Start();
+  const auto status = second->WaitExit(seconds(20));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(10)));
+  const Geometry g = GeometryOf(Visible("^QX Updater ver ")[0]);
+  EXPECT_EQ(g.x, kLeft);
+  EXPECT_EQ(g.y, kTop);
+  EXPECT_TRUE(utility->Running());
+}
+
+TEST_F(TrayE2eTest, QuitFromTheTrayMenuAsksAtTheAnchorAndYesEnds) {
+  auto utility = Start();
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
+  ASSERT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(30)));
+  std::optional<std::string> icon;
+  ASSERT_TRUE(test::Eventually([&] { return (icon = TrayIcon()).has_value(); }, seconds(10)));
+
+  // The menu opens on a right-click; "q" chooses "&Quit".
+  Run("xdotool mousemove --window " + *icon + " 8 8 click 3");
+  test::Eventually([] { return false; }, std::chrono::milliseconds(700));
+  Screenshot("e2e_tray_menu.png");
+  Run("xdotool key q");
+
+  std::vector<std::string> boxes;
+  ASSERT_TRUE(test::Eventually([&] { return !(boxes = Visible("^QX Updater$")).empty(); },
+                               seconds(10)))
+      << "no question";
+  // At the anchor of the hidden window: Left + 75, Top + Height div 2.
+  const Geometry box = GeometryOf(boxes[0]);
+  EXPECT_EQ(box.x, kLeft + 75);
+  EXPECT_EQ(box.y, kTop + kHeight / 2);
+  Screenshot("e2e_quit_question.png");
+
+  Run("xdotool key --window " + boxes[0] + " y");
+  const auto status = utility->WaitExit(seconds(15));
+  ASSERT_TRUE(status.has_value()) << "Yes did not end the utility";
+  EXPECT_EQ(*status, 0);
+}
+
+TEST_F(TrayE2eTest, SigtermEndsWithoutTheQuestion) {
+  auto utility = Start();
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
+  utility->Kill(SIGTERM);
+  const auto status = utility->WaitExit(seconds(15));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);  // ended by itself, not by the signal
+  EXPECT_TRUE(Visible("^QX Updater$").empty());
+}
+
+struct BannerCase {
+  const char* name;
+  int sys_type;
+  const char* pos_exe;
+  int current;
+  const char* colour;  // "r,g,b"
+};
+
+TEST_F(TrayE2eTest, ACheckThatOffersAnUpdateLeavesTheWindowUpInItsBannerColour) {
+  const BannerCase cases[] = {{"liquor", 1, "vintaro_296.exe", 300, "166,202,240"},
+                              {"party", 2, "vintaro_290.exe", 295, "255,255,0"}};
+  for (const BannerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FtpAccount update = UpdateAccount();
+    const FtpAccount upload = UploadAccount();
+    test::FtpServer server({update.user, update.password, upload.user, upload.password});
+    test::WriteFile(server.update_file("version.ini"),
+                    "[updates]\ncurrent=" + std::to_string(c.current) + "\nparty_stop=295\n");
+    test::WriteFile(server.update_file("relnote.txt"), "Release notes of the full update\r\n");
+    test::WriteFile(server.update_file("patchnote.txt"), "Notes of the patch\r\n");
+    WritePos(c.sys_type);
+    fs::copy_file(std::string(QX_FIXTURE_DIR "/posexe/") + c.pos_exe, pos_.file("vintaro.exe"),
+                  fs::copy_options::overwrite_existing);
+
+    auto utility = Start(server.endpoint_text());
+    ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
+    // The offer comes in a box that closes itself; the window stays up.
+    std::vector<std::string> boxes;
+    ASSERT_TRUE(test::Eventually([&] { return !(boxes = Visible("^QX Updater$")).empty(); },
+                                 seconds(30)))
+        << "no offer";
+    const fs::path shot = Screenshot(std::string("e2e_banner_") + c.name + ".png");
+    EXPECT_EQ(PixelOf(shot, kLeft + 20, kTop + 20), c.colour);    // the banner panel
+    EXPECT_EQ(PixelOf(shot, kLeft + 60, kTop + 100), c.colour);   // the window
+    EXPECT_TRUE(MainWindowShown());
+    EXPECT_EQ(IniFile(pos_.file("qxversion.ini")).ReadString("vintaro", "webver", ""),
+              std::to_string(c.current));
+
+    Run("xdotool key --window " + boxes[0] + " Return");
+    ASSERT_TRUE(test::Eventually([] { return Visible("^QX Updater$").empty(); }, seconds(10)));
+    test::Eventually([] { return false; }, seconds(1));
+    EXPECT_TRUE(MainWindowShown());  // still up with the offer
+    utility->Kill(SIGTERM);
+    EXPECT_TRUE(utility->WaitExit(seconds(15)).has_value());
+  }
+}
+
+}  // namespace
+}  // namespace qx
