@@ -3,7 +3,7 @@
 drive in a Wine prefix that the utility can update from it.
 
   make_demo.py --out DIR [--utility FILE] [--utility-version X.Y.Z]
-               [--pos-version 2.9.6] [--sys-type 1]
+               [--pos-version 2.9.6] [--sys-type 1] [--prefix-only]
 
 DIR/server/update   the customer-update account's folder:
                     relnote.txt, patchnote.txt, version.ini,
@@ -11,7 +11,7 @@ DIR/server/update   the customer-update account's folder:
                     (and the utility's own executable as qx_update when
                     --utility is given: the control file describes it)
 DIR/server/upload   the data-upload account's folder (empty)
-DIR/prefix          a Wine prefix: dosdevices/c: -> ../drive_c, and the POS
+DIR/prefix          (only this with --prefix-only) a Wine prefix: dosdevices/c: -> ../drive_c, and the POS
                     in drive_c/vintaro: vintaro.exe (a Windows executable
                     with the FileVersion --pos-version), config.dbf whose
                     sys_type is --sys-type, and no update.dbf
@@ -243,13 +243,13 @@ def control_file(utility, version, update_dir):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--out", required=True)
     p.add_argument("--utility", help="the built qx_update executable")
     p.add_argument("--utility-version", help="its version (default: the project's)")
     p.add_argument("--pos-version", default="2.9.6")
     p.add_argument("--sys-type", type=int, default=1)
+    p.add_argument("--prefix-only", action="store_true")
     args = p.parse_args()
 
     out = os.path.abspath(args.out)
@@ -258,8 +258,16 @@ def main():
     upload_dir = os.path.join(server, "upload")
     prefix = os.path.join(out, "prefix")
     # A fresh demo every time: the store has not been updated yet.
-    for d in (server, prefix):
-        shutil.rmtree(d, ignore_errors=True)
+    shutil.rmtree(prefix, ignore_errors=True)
+    if not args.prefix_only:
+        shutil.rmtree(server, ignore_errors=True)
+        make_server(update_dir, upload_dir, args)
+    make_store(prefix, args)
+    return 0
+
+
+def make_server(update_dir, upload_dir, args):
+    here = os.path.dirname(os.path.abspath(__file__))
     os.makedirs(update_dir)
     os.makedirs(upload_dir)
 
@@ -284,7 +292,9 @@ def main():
     control_file(args.utility, args.utility_version or project_version(os.path.dirname(here)),
                  update_dir)
 
-    # The store: a POS drive in a Wine prefix.
+
+def make_store(prefix, args):
+    """The store: a POS drive in a Wine prefix."""
     pos = os.path.join(prefix, "drive_c", "vintaro")
     os.makedirs(os.path.join(pos, "forms"))
     os.makedirs(os.path.join(pos, "reports"))
@@ -296,7 +306,6 @@ def main():
     write_text(os.path.join(pos, "reports", "daily.rpt"),
                DAILY_REPORT.format(version=args.pos_version))
     write_config_table(pos, args.sys_type)
-    return 0
 
 
 if __name__ == "__main__":

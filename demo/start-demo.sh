@@ -13,7 +13,7 @@
 # demo_stop stops the demo server (run.sh calls it when the utility ends).
 
 root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
-build=${build:?the build folder}
+build=$(cd "${build:?the build folder}" && pwd)
 server=${server:-}
 demo_dir="$build/demo"
 demo_server_pid=""

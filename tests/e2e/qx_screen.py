@@ -173,7 +173,8 @@ def main():
     if args.command == "click":
         e = find(args.pid, args.role, args.name, args.timeout)
         if e is None:
-            sys.stderr.write("no %s %r showing\n" % (args.role, args.name))
+            sys.stderr.write("no %s %r showing; the program shows:\n" % (args.role, args.name))
+            sys.stderr.write("".join(e.line() + "\n" for e in tree(args.pid) if e.showing))
             return 1
         x, y = e.x + e.w // 2, e.y + e.h // 2
         if args.slow:
