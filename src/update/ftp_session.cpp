@@ -92,7 +92,10 @@ struct Sink {
   }
 };
 
+// Without a sink (a request without a body still reports the file's size
+// and date as text) the bytes are dropped.
 size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
+  if (user == nullptr) return size * count;
   return static_cast<Sink*>(user)->Write(data, size * count);
 }
 

@@ -1,6 +1,7 @@
 #include "support/ftp_server.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -42,14 +43,21 @@ FtpServer::FtpServer(FtpServerAccounts accounts) : accounts_(std::move(accounts)
       "--upload-user", accounts_.upload_user, "--upload-password", accounts_.upload_password,
       "--upload-root", upload_root_.string(),
       "--passive-ports", "41000-41999",
-      "--command-log", command_log_, "--fault-file", fault_file_});
+      "--command-log", command_log_, "--fault-file", fault_file_,
+      "--parent-pid", std::to_string(::getpid()), "--log-file", dir_.file("server.log")});
 
   // The script writes the port once the server listens.
   const bool up = Eventually(
       [&] { return std::filesystem::exists(port_file) || !process_->Running(); },
       std::chrono::seconds(20));
   if (!up || !std::filesystem::exists(port_file)) {
-    throw std::runtime_error("the test FTP server did not start (is python3-pyftpdlib installed?)");
+    std::string log;
+    try {
+      log = ReadFile(dir_.file("server.log"));
+    } catch (const std::exception&) {
+    }
+    throw std::runtime_error("the test FTP server did not start (is python3-pyftpdlib installed?) " +
+                             log);
   }
   port_ = std::stoi(ReadFile(port_file));
 }

@@ -19,6 +19,10 @@ download; each line is "<remote name> <kind>":
   stall  the server sends half of the file, then sends nothing more while
          keeping the data connection open (for up to 60 s)
 A missing fault file means no faults.
+
+--parent-pid: the server ends by itself once that process is gone, so a
+test program that crashes leaves no server behind. --log-file: where the
+server's own messages go (instead of the caller's output).
 """
 import argparse
 import io
@@ -118,7 +122,24 @@ def main():
     p.add_argument("--command-log", default="")
     p.add_argument("--fault-file", default="")
     p.add_argument("--port", type=int, default=0)
+    p.add_argument("--parent-pid", type=int, default=0)
+    p.add_argument("--log-file", default="")
     args = p.parse_args()
+
+    if args.log_file:
+        log = os.open(args.log_file, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
+        os.dup2(log, 1)
+        os.dup2(log, 2)
+        os.close(log)
+    if args.parent_pid:
+        def watch_parent():
+            while True:
+                time.sleep(0.5)
+                try:
+                    os.kill(args.parent_pid, 0)
+                except ProcessLookupError:
+                    os._exit(0)
+        threading.Thread(target=watch_parent, daemon=True).start()
 
     authorizer = DummyAuthorizer()
     # Customer-update account: list and read only.

@@ -335,7 +335,7 @@ TEST_F(FtpSessionTest, ControlCharactersInRemoteNamesAreRefused) {
   EXPECT_TRUE(std::filesystem::exists(server.update_file("a.txt")));
 }
 
-TEST_F(FtpSessionTest, OverwriteOffKeepsTheLocalFile) {
+TEST_F(FtpSessionTest, OverwriteOffKeepsTheExistingFile) {
   test::WriteFile(server.update_file("a.txt"), "new");
   test::WriteFile(local.file("a.txt"), "old");
   FtpSession s;
@@ -349,6 +349,25 @@ TEST_F(FtpSessionTest, OverwriteOffKeepsTheLocalFile) {
   s.Overwrite = true;
   s.Download();
   EXPECT_EQ(test::ReadFile(local.file("a.txt")), "new");
+
+  // The same switch keeps a file that is on the server already.
+  test::WriteFile(server.upload_file("BD1.DBF"), "on the server");
+  test::WriteFile(local.file("BD1.DBF"), "local data");
+  FtpSession up;
+  Open(up, FtpSession::kModeBinary, true, UploadAccount());
+  up.Logon();
+  up.Overwrite = false;
+  up.LocalFile = local.file("BD1.DBF");
+  up.RemoteFile = "BD1.DBF";
+  EXPECT_THROW(up.Upload(), QxError);
+  EXPECT_EQ(test::ReadFile(server.upload_file("BD1.DBF")), "on the server");
+  up.RemoteFile = "BD2.DBF";
+  up.Upload();
+  EXPECT_EQ(test::ReadFile(server.upload_file("BD2.DBF")), "local data");
+  up.Overwrite = true;
+  up.RemoteFile = "BD1.DBF";
+  up.Upload();
+  EXPECT_EQ(test::ReadFile(server.upload_file("BD1.DBF")), "local data");
 }
 
 TEST_F(FtpSessionTest, UploadOfAMissingLocalFileRaises) {
