@@ -17,7 +17,7 @@
 #endif
 
 #include "core/file_version_text.h"
-#include "core/ini_file.h"
+#include "core/profile_file.h"
 #include "core/qx_error.h"
 #include "update/local_file.h"
 #include "update/sha256.h"
@@ -87,7 +87,7 @@ ControlFileReading ReadControlFile(const std::string& path) {
     out.error = "the control file " + path + " is missing";
     return out;
   }
-  const IniFile ini(path);
+  const ProfileFile ini(path);
   SelfUpdateOffer offer;
   offer.version = Trim(ini.ReadString(kSelfUpdateSignature, "version", ""));
   offer.file = Trim(ini.ReadString(kSelfUpdateSignature, "file", ""));

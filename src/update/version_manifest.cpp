@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/ini_file.h"
+#include "core/profile_file.h"
 
 namespace qx {
 
 void ReadVersionManifest(AppState& state) {
-  const IniFile manifest(state.shared.app_dir + kManifestFileName);
+  const ProfileFile manifest(state.shared.app_dir + kManifestFileName);
   state.update.party_stop = manifest.ReadInteger("updates", "party_stop", 295);
   state.update.web_version = manifest.ReadInteger("updates", "current", 0);
   // The decimal text of an integer has no blanks to trim.

@@ -1,6 +1,6 @@
 #include "update/version_marker.h"
 
-#include "core/ini_file.h"
+#include "core/profile_file.h"
 #include "core/paths.h"
 #include "platform/host_path.h"
 
@@ -11,7 +11,7 @@ std::string VersionMarkerPath(const SharedState& shared) {
 }
 
 void WriteVersionMarker(const SharedState& shared, std::int32_t web_version_no) {
-  IniFile marker(VersionMarkerPath(shared));
+  ProfileFile marker(VersionMarkerPath(shared));
   marker.WriteInteger("vintaro", "webver", web_version_no);
 }
 
