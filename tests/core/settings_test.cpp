@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/qx_error.h"
 #include "support/temp_dir.h"
+#include "support/wine.h"
 
 namespace qx {
 namespace {
@@ -60,6 +61,7 @@ TEST_F(SettingsTest, ExistingFileKeepsEverythingButData) {
   EXPECT_EQ(state_.pos_exe_path, "d:\\pos\\pos.exe");
   EXPECT_EQ(state_.pos_dir, "d:\\pos\\");
   EXPECT_FALSE(state_.xfer);
+  if (test::UnderWine()) GTEST_SKIP() << "Wine's profile functions rewrite the whole file";
   EXPECT_EQ(test::ReadFile(Settings()),
             "; set up by support\r\n[Vintaro]\r\nPath = d:\\pos\\pos.exe \r\nxfer=0\r\ndata=0\r\n[other]\r\nk=v\r\n");
 }
@@ -107,6 +109,7 @@ TEST_F(SettingsTest, OldSettingsNameThatCannotBeDeletedIsIgnored) {
 }
 
 TEST_F(SettingsTest, ReadOnlyFileRaisesAfterTheValuesAreRead) {
+  if (test::UnderWine()) GTEST_SKIP() << "Wine lets root write a read-only file";
   const std::string content = "[vintaro]\r\npath=d:\\pos\\pos.exe\r\ndata=1\r\nxfer=0\r\n";
   WriteSettings(content);
   MakeReadOnly(Settings());
@@ -160,6 +163,7 @@ TEST_F(SettingsTest, SaveChangesThePathAtOnceButNotPosDirOrXfer) {
 }
 
 TEST_F(SettingsTest, SaveOnReadOnlyFileRaisesWithThePathAlreadyTaken) {
+  if (test::UnderWine()) GTEST_SKIP() << "Wine lets root write a read-only file";
   const std::string content = "[vintaro]\r\npath=d:\\pos\\pos.exe\r\ndata=0\r\nxfer=1\r\n";
   WriteSettings(content);
   LoadSettings(state_, Exe());
