@@ -2,6 +2,13 @@
 
 #include <curl/curl.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <mutex>
 #include <system_error>
@@ -126,16 +133,46 @@ struct FtpSession::Impl {
   Clock::time_point last_event{};
   Clock::time_point last_keepalive{};
 
+  // The control connection of the session, while libcurl keeps it open.
+  curl_socket_t control = CURL_SOCKET_BAD;
+
   explicit Impl(FtpSession& o) : owner(o) {}
-  ~Impl() { Close(); }
+  // A session dropped while still logged on is one whose command a failed
+  // transfer ended: the command never logs off, so no QUIT may reach the
+  // server. The control connection is cut first, so that the QUIT libcurl
+  // sends while it closes its connections goes nowhere.
+  ~Impl() {
+    if (logged_on && control != CURL_SOCKET_BAD) {
+#ifdef _WIN32
+      ::shutdown(control, SD_BOTH);
+#else
+      ::shutdown(control, SHUT_RDWR);
+#endif
+    }
+    Close();
+  }
 
   void Close() {
     if (easy != nullptr) curl_easy_cleanup(easy);
-    // Closing the connection cache sends QUIT on a connection still open.
+    // Closing the connection cache sends QUIT on a connection still open:
+    // this is the log-off.
     if (multi != nullptr) curl_multi_cleanup(multi);
     easy = nullptr;
     multi = nullptr;
     logged_on = false;
+    control = CURL_SOCKET_BAD;
+  }
+
+  // libcurl closes its sockets through us, so that `control` never names a
+  // descriptor that has been closed (and perhaps reused by someone else).
+  static int CloseSocket(void* user, curl_socket_t socket) {
+    auto* self = static_cast<Impl*>(user);
+    if (socket == self->control) self->control = CURL_SOCKET_BAD;
+#ifdef _WIN32
+    return ::closesocket(socket);
+#else
+    return ::close(socket);
+#endif
   }
 
   void Status(const std::string& text) {
@@ -190,6 +227,8 @@ struct FtpSession::Impl {
   void SetSessionOptions() {
     const FtpTimeouts& t = owner.Timeouts;
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::CloseSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(easy, CURLOPT_USERNAME, owner.User.c_str());
@@ -266,6 +305,10 @@ struct FtpSession::Impl {
     while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
       if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
     }
+    // The connection libcurl keeps for the next request (the control
+    // connection; a data connection never outlives its transfer), or none.
+    curl_socket_t kept = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &kept) == CURLE_OK) control = kept;
     curl_multi_remove_handle(multi, easy);
     KeepAlive(true);
     return result;

@@ -210,6 +210,50 @@ TEST_F(FtpSessionTest, CutTransferLeavesNoFileUnderTheFinalName) {
   EXPECT_EQ(Download(s, "version300.zip"), payload);
 }
 
+// A command that a failed transfer or listing ends never logs off: the
+// session is dropped where it stands and no QUIT reaches the server, in
+// either data-connection mode. The server serves the next session as usual.
+TEST_F(FtpSessionTest, SessionDroppedAfterAFailureSendsNoLogoff) {
+  struct Case {
+    const char* name;
+    void (*fail)(FtpSession&, const std::string& local_file);
+  };
+  const Case cases[] = {
+      {"download", [](FtpSession& s, const std::string& local_file) {
+         s.LocalFile = local_file;
+         s.RemoteFile = "version999.zip";
+         s.Download();
+       }},
+      {"listing", [](FtpSession& s, const std::string&) {
+         s.LocalFile.clear();
+         s.RemoteFile = "patch999.zip";
+         s.ListDirectory();
+       }},
+  };
+  for (const bool passive : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (passive ? ", passive" : ", active"));
+      server.ClearCommands();
+      test::RecordingWindow window;
+      {
+        FtpSession s;
+        Open(s, FtpSession::kModeBinary, passive);
+        ConnectMyftpEvents(s, window);
+        s.Logon();
+        EXPECT_THROW(c.fail(s, local.file("x.zip")), QxError);
+      }
+      EXPECT_THAT(server.CommandsNamed("QUIT"), IsEmpty());
+      EXPECT_EQ(window.connection_panel, "Connected");
+
+      FtpSession next;
+      Open(next, FtpSession::kModeBinary, passive);
+      next.Logon();
+      next.Logoff();
+      EXPECT_THAT(server.CommandsNamed("QUIT"), SizeIs(1));
+    }
+  }
+}
+
 TEST_F(FtpSessionTest, LogonFailuresRaiseWithTheirReason) {
   struct Case {
     const char* name;

@@ -404,6 +404,7 @@ TEST(CheckDownload, MissingManifestEndsTheCheckWithTheError) {
   EXPECT_TRUE(std::filesystem::exists(w.app.file("patchnote.txt")));
   EXPECT_FALSE(std::filesystem::exists(w.app.file("version.ini")));
   EXPECT_EQ(w.window.connection_panel, "Connected");  // no log-off
+  EXPECT_THAT(w.server.CommandsNamed("QUIT"), IsEmpty());
 }
 
 TEST(CheckDownload, NotesArriveWithThisSystemsLineEnds) {
