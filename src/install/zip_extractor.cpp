@@ -96,6 +96,36 @@ char LowerAscii(char c) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// A base spelled with a drive letter ("c:\") is a Windows folder, whatever
+// machine it is resolved on.
+bool IsDriveSpelling(std::string_view folder) {
+  return folder.size() >= 2 && std::isalpha(static_cast<unsigned char>(folder[0])) != 0 &&
+         folder[1] == ':';
+}
+
+// The name under which `dir` already holds `part`, letter case aside, as
+// Windows would find it; `part` itself when nothing there matches. An exact
+// match wins; among other spellings the lowest, so the choice never depends
+// on the folder's order.
+std::string ExistingSpelling(const fs::path& dir, const std::string& part) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(dir / Utf8Path(part), ec))) return part;
+  std::string found;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = PathText(it->path().filename());
+    if (EqualNoCase(name, part) && (found.empty() || name < found)) found = name;
+  }
+  return found.empty() ? part : found;
+}
+
 }  // namespace
 
 bool MatchesMask(std::string_view mask, std::string_view name) {
@@ -205,9 +235,13 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
   if (!where.ok()) return "refused, " + where.refused;
 
   fs::path target = Utf8Path(platform::ToHostPath(base_directory_));
+  // Below a drive root, what stands there in another letter case is what
+  // the item replaces, as on Windows; a path of this machine is taken as
+  // it is spelled.
+  const bool windows_names = IsDriveSpelling(base_directory_);
   const std::size_t folders = where.is_directory ? where.parts.size() : where.parts.size() - 1;
   for (std::size_t k = 0; k < where.parts.size(); ++k) {
-    target /= Utf8Path(where.parts[k]);
+    target /= Utf8Path(windows_names ? ExistingSpelling(target, where.parts[k]) : where.parts[k]);
     if (k >= folders) break;
     std::error_code ec;
     if (fs::is_directory(target, ec)) continue;

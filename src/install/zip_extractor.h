@@ -37,6 +37,8 @@ class ZipExtractor {
 
   // The folder spelled as the settings spell paths ("c:\\", resolved through
   // the Wine prefix off Windows) or a path of this machine. It must exist.
+  // Below a drive-letter folder, stored names find what stands there
+  // without regard to letter case, as Windows would.
   void SetBaseDirectory(std::string folder) { base_directory_ = std::move(folder); }
   const std::string& BaseDirectory() const { return base_directory_; }
 

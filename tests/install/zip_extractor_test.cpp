@@ -99,6 +99,35 @@ TEST(ZipExtractorTest, ReplacesExistingFilesAndLeavesOthersAlone) {
   EXPECT_EQ(ReadFile(dir.file("vintaro/config.dbf")), "store data");
 }
 
+// Below a drive root the POS files are Windows files: an item whose stored
+// name differs only in letter case from what stands there replaces that
+// file and goes into that folder, as it would on Windows, instead of making
+// a second file or folder beside it that the POS would not see.
+TEST(ZipExtractorTest, BelowADriveRootNamesMatchWithoutRegardToCase) {
+  test::WinePrefix wine;
+  const fs::path c = wine.drive_c();
+  fs::create_directories(c / "VINTARO" / "Reports");
+  WriteFile((c / "VINTARO" / "README.TXT").string(), "old readme");
+  WriteFile((c / "VINTARO" / "Reports" / "Daily.Rpt").string(), "old report");
+
+  const Report run = Extract(kZips + "tree_infozip.zip", "c:\\");
+
+  EXPECT_TRUE(run.failures.empty());
+  std::map<std::string, std::string> on_disk;  // stored name -> where it must land
+  std::set<std::string> expected;
+  for (const auto& name : TreeFiles()) {
+    std::string where = "VINTARO" + name.substr(std::string("vintaro").size());
+    if (name == "vintaro/readme.txt") where = "VINTARO/README.TXT";
+    if (name == "vintaro/reports/daily.rpt") where = "VINTARO/Reports/Daily.Rpt";
+    on_disk[name] = where;
+    expected.insert(where);
+  }
+  ASSERT_EQ(FilesBelow(c), expected);
+  for (const auto& [name, where] : on_disk) {
+    EXPECT_EQ(ReadFile((c / where).string()), ReadFile(kZips + "tree/" + name)) << name;
+  }
+}
+
 TEST(ZipExtractorTest, WindowsSeparatorsMakeFolders) {
   TempDir dir;
   const Report run = Extract(kZips + "backslash_pyzip.zip", dir.dir_with_sep());
