@@ -23,6 +23,7 @@ TEST(ArchiveVersionNoTest, ReadsTheThreeVersionCharacters) {
       {"Patch301.zip", kClick, 301},
       {"version300.zip", kClick, 300},
       {"version1000.zip", kClick, 100},  // the first three digits of the number
+      {"version2147483647.zip", kClick, 214},
       {"version095.zip", kClick, 95},
       {"version95.zip", kClick, std::nullopt},  // "95."
       {"version0.zip", kClick, std::nullopt},   // "0.z"

@@ -190,6 +190,21 @@ TEST(CheckManifest, WithoutCurrentGivesVersionZero) {
   }
 }
 
+// The largest version a manifest can name goes through the outcome, the
+// banner and the marker as it stands.
+TEST(CheckManifest, LargestVersionNumber) {
+  UpdateWorld w;
+  w.InstallPos("vintaro_300.exe");
+  w.PublishManifest(2147483647, 295);
+  check_butClick(w.state, w.window, w.context);
+  EXPECT_EQ(w.state.update.web_version_no, 2147483647);
+  EXPECT_EQ(w.state.update.install_archive, "version2147483647.zip");
+  EXPECT_EQ(w.window.banner_caption, "Local Liquor Version 300 Web Version 214");
+  EXPECT_EQ(w.window.MessagePanel(), "Patch available Ver #2147483647");
+  EXPECT_EQ(IniFile(w.pos_file("qxversion.ini")).ReadInteger("vintaro", "webver", -1), 2147483647);
+  EXPECT_TRUE(w.state.update.update_offered);
+}
+
 // A local version that does not convert ends the check after the manifest:
 // no banner, no marker, and the earlier values stay.
 TEST(CheckLocalVersion, UnreadableVersionEndsTheCheck) {
