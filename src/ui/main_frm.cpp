@@ -277,8 +277,25 @@ void Tmain_frm::PlaceAtLowerRight() {
 void Tmain_frm::showEvent(QShowEvent* event) {
   // Only the shows we ask for; the window system's own (a restore from its
   // minimised state) do not move the window.
-  if (!event->spontaneous()) FormShow();
+  if (!event->spontaneous()) {
+    FormShow();
+    check_frame_ = true;
+  }
   QWidget::showEvent(event);
+}
+
+void Tmain_frm::paintEvent(QPaintEvent* event) {
+  // At the first paint after a show the window manager has framed the
+  // window: a frame it added after FormShow placed it is only known now.
+  if (check_frame_) {
+    check_frame_ = false;
+    if (frameGeometry().size() != placed_frame_size_) {
+      QTimer::singleShot(0, this, [this] {
+        if (isVisible()) PlaceAtLowerRight();
+      });
+    }
+  }
+  QWidget::paintEvent(event);
 }
 
 void Tmain_frm::moveEvent(QMoveEvent* event) {

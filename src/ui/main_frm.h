@@ -132,6 +132,7 @@ class Tmain_frm : public QWidget, public WindowPort {
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -184,6 +185,7 @@ class Tmain_frm : public QWidget, public WindowPort {
   bool quit_requested_ = false;  // the close comes from "&Quit"
   bool ending_ = false;          // the session ends
   QSize placed_frame_size_;      // outer size the last placement used
+  bool check_frame_ = false;     // look at the frame again at the next paint
 };
 
 }  // namespace qx::ui

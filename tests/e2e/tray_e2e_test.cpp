@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -39,10 +40,18 @@ struct Geometry {
   int x = -1, y = -1, width = 0, height = 0;
 };
 
-class TrayE2eTest : public ::testing::Test {
+// One display and tray host per suite; with a window manager (openbox)
+// when `kWindowManager` says so.
+template <bool kWindowManager>
+class E2eFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     display_ = new test::VirtualDisplay();
+    if (kWindowManager) {
+      manager_ = new test::Process({"openbox"}, {{"DISPLAY", display_->name()}});
+      test::Eventually([] { return !Run("xprop -root _NET_SUPPORTING_WM_CHECK | grep window").empty(); },
+                       seconds(10));
+    }
     tray_ = new test::Process({"trayer", "--edge", "bottom", "--align", "right", "--widthtype",
                                "request", "--height", "24"},
                               {{"DISPLAY", display_->name()}});
@@ -51,6 +60,8 @@ class TrayE2eTest : public ::testing::Test {
   static void TearDownTestSuite() {
     delete tray_;
     tray_ = nullptr;
+    delete manager_;
+    manager_ = nullptr;
     delete display_;
     display_ = nullptr;
   }
@@ -59,6 +70,9 @@ class TrayE2eTest : public ::testing::Test {
     ASSERT_TRUE(test::Eventually([] { return !Run("xwininfo -root -tree | grep '\"panel\"'").empty(); },
                                  seconds(10)))
         << "trayer did not start";
+    // Nothing left of an earlier test's utility on the display.
+    ASSERT_TRUE(test::Eventually([] { return !TrayIcon() && Visible("^QX Updater").empty(); },
+                                 seconds(10)));
     exe_ = app_.file("qx_update");
     fs::copy_file(QX_BINARY_DIR "/bin/qx_update", exe_);
     ::chmod(runtime_.path().c_str(), 0700);
@@ -109,18 +123,20 @@ class TrayE2eTest : public ::testing::Test {
   }
   static bool MainWindowShown() { return Visible("^QX Updater ver ").size() == 1; }
 
+  // Where the window's client area is on the screen (xwininfo; xdotool's
+  // geometry counts a window manager's frame offset twice).
   static Geometry GeometryOf(const std::string& id) {
     Geometry g;
-    std::istringstream lines(Run("xdotool getwindowgeometry --shell " + id));
+    std::istringstream lines(Run("xwininfo -id " + id));
     for (std::string line; std::getline(lines, line);) {
-      const auto eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      const std::string key = line.substr(0, eq);
-      const int value = std::atoi(line.c_str() + eq + 1);
-      if (key == "X") g.x = value;
-      if (key == "Y") g.y = value;
-      if (key == "WIDTH") g.width = value;
-      if (key == "HEIGHT") g.height = value;
+      const auto colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string key = line.substr(0, colon);
+      const int value = std::atoi(line.c_str() + colon + 1);
+      if (key.find("Absolute upper-left X") != std::string::npos) g.x = value;
+      if (key.find("Absolute upper-left Y") != std::string::npos) g.y = value;
+      if (key == "  Width") g.width = value;
+      if (key == "  Height") g.height = value;
     }
     return g;
   }
@@ -136,6 +152,17 @@ class TrayE2eTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // Presses `key` in window `id`: the window takes the focus and the key goes
+  // through the server as if typed, so its release is never lost (a key sent
+  // to a window that closes on the press would stay down and repeat).
+  static void PressKeyIn(const std::string& id, const std::string& key) {
+    Run("xdotool windowfocus --sync " + id + " key " + key);
+  }
+
+  // Input that arrives while a command ends is dropped with what queued up
+  // during it; an operator's next click comes later than that.
+  static void Settle() { test::Eventually([] { return false; }, std::chrono::milliseconds(300)); }
+
   static fs::path Shots() { return fs::path(QX_BINARY_DIR) / "screenshots"; }
   static fs::path Screenshot(const std::string& name) {
     const fs::path file = Shots() / name;
@@ -150,14 +177,33 @@ class TrayE2eTest : public ::testing::Test {
                          ".b+.5)]' info: 2>/dev/null");
   }
 
+  // left, right, top, bottom of the frame a window manager put around `id`.
+  static std::vector<int> FrameExtents(const std::string& id) {
+    std::vector<int> out;
+    const std::string text = Run("xprop -id " + id + " _NET_FRAME_EXTENTS");
+    const auto eq = text.find('=');
+    if (eq == std::string::npos) return out;
+    std::istringstream values(text.substr(eq + 1));
+    for (std::string v; std::getline(values, v, ',');) out.push_back(std::atoi(v.c_str()));
+    return out;
+  }
+
   static test::VirtualDisplay* display_;
+  static test::Process* manager_;
   static test::Process* tray_;
   test::TempDir app_, pos_, runtime_;
   std::string exe_;
 };
 
-test::VirtualDisplay* TrayE2eTest::display_ = nullptr;
-test::Process* TrayE2eTest::tray_ = nullptr;
+template <bool W>
+test::VirtualDisplay* E2eFixture<W>::display_ = nullptr;
+template <bool W>
+test::Process* E2eFixture<W>::manager_ = nullptr;
+template <bool W>
+test::Process* E2eFixture<W>::tray_ = nullptr;
+
+using TrayE2eTest = E2eFixture<false>;
+using WindowManagerE2eTest = E2eFixture<true>;
 
 TEST_F(TrayE2eTest, ShowsAtTheLowerRightGoesToTheTrayAndADoubleClickBringsItBack) {
   auto utility = Start();
@@ -210,6 +256,7 @@ TEST_F(TrayE2eTest, QuitFromTheTrayMenuAsksAtTheAnchorAndYesEnds) {
   ASSERT_TRUE(test::Eventually([&] { return (icon = TrayIcon()).has_value(); }, seconds(10)));
 
   // The menu opens on a right-click; "q" chooses "&Quit".
+  Settle();
   Run("xdotool mousemove --window " + *icon + " 8 8 click 3");
   test::Eventually([] { return false; }, std::chrono::milliseconds(700));
   Screenshot("e2e_tray_menu.png");
@@ -225,7 +272,7 @@ TEST_F(TrayE2eTest, QuitFromTheTrayMenuAsksAtTheAnchorAndYesEnds) {
   EXPECT_EQ(box.y, kTop + kHeight / 2);
   Screenshot("e2e_quit_question.png");
 
-  Run("xdotool key --window " + boxes[0] + " y");
+  PressKeyIn(boxes[0], "y");
   const auto status = utility->WaitExit(seconds(15));
   ASSERT_TRUE(status.has_value()) << "Yes did not end the utility";
   EXPECT_EQ(*status, 0);
@@ -279,13 +326,116 @@ TEST_F(TrayE2eTest, ACheckThatOffersAnUpdateLeavesTheWindowUpInItsBannerColour) 
     EXPECT_EQ(IniFile(pos_.file("qxversion.ini")).ReadString("vintaro", "webver", ""),
               std::to_string(c.current));
 
-    Run("xdotool key --window " + boxes[0] + " Return");
+    PressKeyIn(boxes[0], "Return");
     ASSERT_TRUE(test::Eventually([] { return Visible("^QX Updater$").empty(); }, seconds(10)));
     test::Eventually([] { return false; }, seconds(1));
     EXPECT_TRUE(MainWindowShown());  // still up with the offer
     utility->Kill(SIGTERM);
     EXPECT_TRUE(utility->WaitExit(seconds(15)).has_value());
   }
+}
+
+// A check made while the window is in the tray reports by balloon, which
+// goes away by itself after 10 s.
+TEST_F(TrayE2eTest, ACheckFromTheTrayMenuReportsByBalloon) {
+  const FtpAccount update = UpdateAccount();
+  const FtpAccount upload = UploadAccount();
+  test::FtpServer server({update.user, update.password, upload.user, upload.password});
+  test::WriteFile(server.update_file("version.ini"), "[updates]\ncurrent=300\n");
+  test::WriteFile(server.update_file("relnote.txt"), "Release notes\r\n");
+  test::WriteFile(server.update_file("patchnote.txt"), "Patch notes\r\n");
+  fs::copy_file(QX_FIXTURE_DIR "/posexe/vintaro_300.exe", pos_.file("vintaro.exe"));
+
+  auto utility = Start(server.endpoint_text());
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
+  // Nothing to install: the quiet start-up check sends the window to the tray.
+  ASSERT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(30)));
+  std::optional<std::string> icon;
+  ASSERT_TRUE(test::Eventually([&] { return (icon = TrayIcon()).has_value(); }, seconds(10)));
+  const std::vector<std::string> before = Visible(".*");
+  const std::size_t logons = server.CommandsNamed("USER").size();
+
+  Settle();
+  Run("xdotool mousemove --window " + *icon + " 8 8 click 3");
+  test::Eventually([] { return false; }, std::chrono::milliseconds(700));
+  Run("xdotool key c");  // "&Check Only"
+
+  std::vector<std::string> added;
+  ASSERT_TRUE(test::Eventually(
+      [&] {
+        added.clear();
+        for (const std::string& id : Visible(".*")) {
+          if (std::find(before.begin(), before.end(), id) == before.end()) added.push_back(id);
+        }
+        return !added.empty();
+      },
+      seconds(20)))
+      << "no balloon";
+  EXPECT_GT(server.CommandsNamed("USER").size(), logons);  // the check ran
+  EXPECT_FALSE(MainWindowShown());                         // the window was not touched
+  const Geometry balloon = GeometryOf(added[0]);
+  EXPECT_GT(balloon.x + balloon.width, kScreenWidth / 2);  // by the tray
+  EXPECT_GT(balloon.y + balloon.height, kScreenHeight / 2);
+  Screenshot("e2e_balloon.png");
+  EXPECT_TRUE(test::Eventually([&] { return Visible(".*").size() <= before.size(); }, seconds(20)))
+      << "the balloon stayed";
+}
+
+// Under a window manager the outer frame is what is placed, the quit
+// question opens at the anchor of the framed window, and the title bar's
+// close (Alt+F4) and minimise only hide.
+TEST_F(WindowManagerE2eTest, TheFramedWindowIsPlacedAndItsTitleBarBoxesHideIt) {
+  auto utility = Start();
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
+  const std::string id = Visible("^QX Updater ver ")[0];
+  std::vector<int> frame;
+  ASSERT_TRUE(test::Eventually([&] { return (frame = FrameExtents(id)).size() == 4; }, seconds(10)));
+  const int outer_width = kWidth + frame[0] + frame[1];
+  const int outer_height = kHeight + frame[2] + frame[3];
+  const int outer_left = kScreenWidth - outer_width - 25;
+  const int outer_top = kScreenHeight - outer_height - 50;
+  ASSERT_TRUE(test::Eventually(
+      [&] {
+        const Geometry g = GeometryOf(id);
+        return g.x == outer_left + frame[0] && g.y == outer_top + frame[2];
+      },
+      seconds(5)))
+      << "client at " << GeometryOf(id).x << "," << GeometryOf(id).y;
+  Screenshot("e2e_window_manager.png");
+
+  ASSERT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(30)));
+  std::optional<std::string> icon;
+  ASSERT_TRUE(test::Eventually([&] { return (icon = TrayIcon()).has_value(); }, seconds(10)));
+  Settle();
+  Run("xdotool mousemove --window " + *icon + " 8 8 click 3");
+  test::Eventually([] { return false; }, std::chrono::milliseconds(700));
+  Run("xdotool key q");
+  std::vector<std::string> boxes;
+  ASSERT_TRUE(test::Eventually([&] { return !(boxes = Visible("^QX Updater$")).empty(); },
+                               seconds(10)));
+  const std::vector<int> box_frame = FrameExtents(boxes[0]);
+  ASSERT_EQ(box_frame.size(), 4u);
+  const Geometry box = GeometryOf(boxes[0]);
+  EXPECT_EQ(box.x - box_frame[0], outer_left + 75);
+  EXPECT_EQ(box.y - box_frame[2], outer_top + outer_height / 2);
+  PressKeyIn(boxes[0], "n");  // No: stays in the tray
+  ASSERT_TRUE(test::Eventually([] { return Visible("^QX Updater").empty(); }, seconds(10)));
+  EXPECT_TRUE(utility->Running());
+  Settle();
+
+  Run("xdotool mousemove --window " + *icon + " 8 8 click --repeat 2 --delay 60 1");
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(10)));
+  Run("xdotool windowactivate --sync " + id + " key alt+F4");
+  EXPECT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(10)));
+  EXPECT_TRUE(Visible("^QX Updater$").empty());  // no question
+
+  Settle();
+  Run("xdotool mousemove --window " + *icon + " 8 8 click --repeat 2 --delay 60 1");
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(10)));
+  Run("xdotool windowminimize " + id);
+  EXPECT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(10)));
+  EXPECT_TRUE(Visible("^QX Updater$").empty());
+  EXPECT_TRUE(utility->Running());
 }
 
 }  // namespace

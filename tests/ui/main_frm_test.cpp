@@ -642,6 +642,25 @@ TEST_F(MainFrmTest, NotesAndProgressReachTheirControls) {
   EXPECT_DOUBLE_EQ(frm.windowOpacity(), 1.0);
 }
 
+TEST_F(MainFrmTest, TheFadeStepsLetTheWindowPaintAndTimersRun) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(1);
+  for (int i = 1; i <= 51; ++i) {
+    frm.SetOpacity(255 - 5 * i);
+    frm.Pause(5);
+  }
+  EXPECT_GT(ticks, 0);
+  EXPECT_DOUBLE_EQ(frm.windowOpacity(), 0.0);
+  frm.HideToTray();
+  frm.SetOpacity(255);
+  frm.RestoreFromTray();
+  EXPECT_DOUBLE_EQ(frm.windowOpacity(), 1.0);
+}
+
 TEST_F(MainFrmTest, ReleaseHistoryIsAnHttpAddressOnTheVendorsHost) {
   const std::string address = Tmain_frm::ReleaseHistoryAddress();
   EXPECT_EQ(address.rfind("http://", 0), 0u);
