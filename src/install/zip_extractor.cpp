@@ -96,6 +96,7 @@ char LowerAscii(char c) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
+#ifndef _WIN32
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -103,6 +104,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
+#endif
 
 // A base spelled with a drive letter ("c:\") is a Windows folder, whatever
 // machine it is resolved on.
@@ -116,6 +118,10 @@ bool IsDriveSpelling(std::string_view folder) {
 // match wins; among other spellings the lowest, so the choice never depends
 // on the folder's order.
 std::string ExistingSpelling(const fs::path& dir, const std::string& part) {
+#ifdef _WIN32
+  (void)dir;  // the file system itself finds it whatever the letter case
+  return part;
+#else
   std::error_code ec;
   if (fs::exists(fs::symlink_status(dir / Utf8Path(part), ec))) return part;
   std::string found;
@@ -124,6 +130,7 @@ std::string ExistingSpelling(const fs::path& dir, const std::string& part) {
     if (EqualNoCase(name, part) && (found.empty() || name < found)) found = name;
   }
   return found.empty() ? part : found;
+#endif
 }
 
 }  // namespace
