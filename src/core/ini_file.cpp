@@ -299,14 +299,7 @@ FileText DecodeFile(std::string raw) {
   if (starts(0xFF, 0xFE)) enc = FileEncoding::Utf16Le;
   if (starts(0xFE, 0xFF)) enc = FileEncoding::Utf16Be;
   if (enc == FileEncoding::Bytes) return {std::move(raw), enc};
-  std::u16string units;
-  units.reserve(raw.size() / 2);
-  for (std::size_t i = 2; i + 1 < raw.size(); i += 2) {
-    const auto lo = static_cast<unsigned char>(raw[enc == FileEncoding::Utf16Le ? i : i + 1]);
-    const auto hi = static_cast<unsigned char>(raw[enc == FileEncoding::Utf16Le ? i + 1 : i]);
-    units.push_back(static_cast<char16_t>(lo | (hi << 8)));
-  }
-  return {Utf16ToUtf8(units), enc};
+  return {Utf16BytesToUtf8(raw, 2, enc == FileEncoding::Utf16Le), enc};
 }
 
 std::string EncodeFile(const std::string& text, FileEncoding enc) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,5 +10,16 @@ std::u16string Utf8ToUtf16(std::string_view text);
 
 // UTF-16 code units to UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// UTF-16 text held as bytes (after any byte-order mark, from `start`) to
+// UTF-8; an odd last byte becomes U+FFFD.
+std::string Utf16BytesToUtf8(std::string_view bytes, std::size_t start, bool little_endian);
+
+// Appends one code point, encoded as UTF-8.
+void AppendUtf8(std::string& out, char32_t code_point);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
+// or values past U+10FFFF).
+bool IsValidUtf8(std::string_view text);
 
 }  // namespace qx

@@ -3,66 +3,11 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/utf8.h"
 #include "update/local_file.h"
 
 namespace qx {
 namespace {
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-bool IsValidUtf8(const std::string& s) {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1Fu;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0Fu;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07u;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3Fu);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-        (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-      return false;
-    }
-    i += len;
-  }
-  return true;
-}
 
 // Windows-1252's characters for 0x80..0x9F; 0 where it has none (those
 // bytes are shown as U+FFFD).
@@ -86,32 +31,6 @@ std::string FromCp1252(const std::string& s) {
   return out;
 }
 
-std::string FromUtf16(const std::string& s, std::size_t start, bool little_endian) {
-  std::string out;
-  auto unit = [&](std::size_t i) -> std::uint32_t {
-    const auto a = static_cast<unsigned char>(s[i]);
-    const auto b = static_cast<unsigned char>(s[i + 1]);
-    return little_endian ? (a | (b << 8)) : ((a << 8) | b);
-  };
-  std::size_t i = start;
-  while (i + 1 < s.size()) {
-    std::uint32_t u = unit(i);
-    i += 2;
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size()) {
-      const std::uint32_t low = unit(i);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        i += 2;
-        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;  // a surrogate without its pair
-    AppendUtf8(out, u);
-  }
-  if (i < s.size()) AppendUtf8(out, 0xFFFD);  // an odd last byte
-  return out;
-}
-
 }  // namespace
 
 std::string NotesTextToUtf8(const std::string& bytes) {
@@ -120,8 +39,8 @@ std::string NotesTextToUtf8(const std::string& bytes) {
     const std::string rest = bytes.substr(3);
     return IsValidUtf8(rest) ? rest : FromCp1252(rest);
   }
-  if (bytes.size() >= 2 && starts("\xFF\xFE", 2)) return FromUtf16(bytes, 2, true);
-  if (bytes.size() >= 2 && starts("\xFE\xFF", 2)) return FromUtf16(bytes, 2, false);
+  if (bytes.size() >= 2 && starts("\xFF\xFE", 2)) return Utf16BytesToUtf8(bytes, 2, true);
+  if (bytes.size() >= 2 && starts("\xFE\xFF", 2)) return Utf16BytesToUtf8(bytes, 2, false);
   return IsValidUtf8(bytes) ? bytes : FromCp1252(bytes);
 }
 
