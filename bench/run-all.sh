@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs every benchmark of bench/ and prints one table of ratios, each the
+# utility's figure over a reference measured in the same run (below 1: the
+# utility is faster or smaller).
+#
+#   bench/run-all.sh
+# Environment: passed on to the scripts (RUNS, MB, FILES, IDLE); the full
+# output of each goes to build-bench/results/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+results=$root/build-bench/results
+mkdir -p "$results"
+
+"$root/scripts/install-deps.sh" >/dev/null
+
+run() {
+  local name=$1; shift
+  echo "bench: $name ..." >&2
+  if ! "$@" >"$results/$name.txt" 2>&1; then
+    echo "bench: $name failed; see $results/$name.txt" >&2
+    return 1
+  fi
+}
+
+status=0
+run ftp /usr/bin/python3 "$root/bench/ftp_bench.py" "$root/build-bench" || status=1
+run unzip "$root/bench/unzip_bench.sh" "$root/build-bench" || status=1
+run ui "$root/bench/ui_bench.sh" "$root/build-bench-ui" || status=1
+
+row() { printf '| %-44s | %-22s | %-26s | %6s |\n' "$@"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+echo
+row "figure" "utility" "reference" "ratio"
+row "--------------------------------------------" "----------------------" "--------------------------" "------"
+if [ -f "$results/ftp.txt" ]; then
+  # "(a) 200 MB download: qx median 0.512 s, curl median 0.498 s, ratio qx/curl 1.03"
+  while IFS= read -r line; do
+    label=${line%%: qx median*}
+    qx=$(sed -E 's/.*qx median ([0-9.]+) s.*/\1/' <<<"$line")
+    curl=$(sed -E 's/.*curl median ([0-9.]+) s.*/\1/' <<<"$line")
+    case "$label" in
+      *download*) what="download ${label#(a) }"; ref="curl -o" ;;
+      *) what="update check ${label#(b) }"; ref="curl script (3 files)" ;;
+    esac
+    row "$what" "FtpSession $qx s" "$ref $curl s" "$(ratio "$qx" "$curl")"
+  done < <(grep ': qx median' "$results/ftp.txt")
+fi
+if [ -f "$results/unzip.txt" ] && grep -q '^ZipExtractor ms' "$results/unzip.txt"; then
+  qx=$(sed -nE 's/^ZipExtractor ms:.*median ([0-9]+).*/\1/p' "$results/unzip.txt")
+  uz=$(sed -nE 's/^unzip -o -q +ms:.*median ([0-9]+).*/\1/p' "$results/unzip.txt")
+  what=$(sed -nE 's/^archive: ([0-9]+) entries, ([0-9]+) MB unpacked.*/extraction, \1 entries, \2 MB/p' "$results/unzip.txt")
+  row "$what" "ZipExtractor $qx ms" "unzip -o $uz ms" "$(ratio "$qx" "$uz")"
+fi
+if [ -f "$results/ui.txt" ]; then
+  read -r _ _ qx ref unit < <(grep '^figure start' "$results/ui.txt") &&
+    row "start to window shown" "qx_update $qx $unit" "bare Qt window $ref $unit" "$(ratio "$qx" "$ref")"
+  read -r _ _ qx ref unit < <(grep '^figure memory' "$results/ui.txt") &&
+    row "memory (RSS) idle in the tray" "qx_update $qx $unit" "bare Qt tray $ref $unit" "$(ratio "$qx" "$ref")"
+  read -r _ _ qx ref unit < <(grep '^figure cpu' "$results/ui.txt") &&
+    row "CPU idle in the tray over ${IDLE:-60} s (% of a core)" "qx_update $qx" "bare Qt tray $ref" "$(ratio "$qx" "$ref")"
+fi
+exit "$status"

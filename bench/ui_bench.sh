@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The utility's user-interface figures against bare Qt programs, on one
+# virtual display with a tray host, in the same run:
+#   start   from process start to its window mapped on the display:
+#           qx_update against a bare Qt window of the same size
+#           (bench/bare_window.cpp), each timed by bench/launch_until_mapped.c
+#           from an X event, not by polling; one untimed warm-up each, then
+#           RUNS runs each, alternating; medians;
+#   memory  resident set size once idle in the tray (qx_update after its
+#           start-up check found the demo store current and hid the window)
+#           against a Qt program that only keeps a tray icon
+#           (bench/bare_tray.cpp);
+#   cpu     CPU time both use over the same IDLE seconds in the tray.
+# The utility runs against the demo update server with a current demo store.
+#
+#   bench/ui_bench.sh [build-folder]   (default build-bench-ui, Release)
+# Environment: RUNS (default 5), IDLE (seconds, default 60).
+# The last lines are machine-readable: "figure <name> <utility> <reference> <unit>".
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-bench-ui}
+runs=${RUNS:-5}
+idle=${IDLE:-60}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_SANITIZE=OFF \
+    -DQX_BUILD_TESTS=OFF >/dev/null
+fi
+ninja -C "$build" qx_update >/dev/null
+build=$(cd "$build" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qx_ui_bench.XXXXXX")
+xvfb_pid="" ; trayer_pid="" ; qx_pid="" ; bare_pid=""
+cleanup() {
+  for p in "$qx_pid" "$bare_pid"; do [ -n "$p" ] && kill "$p" 2>/dev/null || true; done
+  if declare -F demo_stop >/dev/null; then demo_stop >/dev/null; fi
+  [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The references, built with the same compiler and optimisation as the utility.
+qt_flags=$(pkg-config --cflags Qt6Widgets)
+qt_libs=$(pkg-config --libs Qt6Widgets)
+for ref in bare_window bare_tray; do
+  # shellcheck disable=SC2086
+  g++ -std=c++20 -O2 -fPIC $qt_flags "$root/bench/$ref.cpp" -o "$work/$ref" $qt_libs
+done
+cc -O2 -o "$work/launch_until_mapped" "$root/bench/launch_until_mapped.c" -lX11
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+trayer --edge bottom --align right --widthtype request --height 24 >/dev/null 2>&1 &
+trayer_pid=$!
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+sleep 1
+
+server=""
+DEMO_POS_VERSION=3.0.0 source "$root/demo/start-demo.sh" >/dev/null
+
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+start_qx() { "$work/launch_until_mapped" "QX Updater ver " 30 "$qx_exe"; }
+start_bare() { "$work/launch_until_mapped" "Bare Qt window" 30 "$work/bare_window"; }
+
+start_qx >/dev/null
+start_bare >/dev/null
+qx_ms=(); bare_ms=()
+for ((i = 0; i < runs; i++)); do
+  qx_ms+=("$(start_qx)")
+  bare_ms+=("$(start_bare)")
+done
+qx_start=$(median "${qx_ms[@]}")
+bare_start=$(median "${bare_ms[@]}")
+echo "start to window shown, ms: qx_update ${qx_ms[*]} (median $qx_start); bare Qt window ${bare_ms[*]} (median $bare_start)"
+
+# Idle in the tray: the utility once its start-up check has hidden the
+# window, the bare tray program once its icon is in the tray.
+"$qx_exe" >/dev/null 2>&1 &
+qx_pid=$!
+"$work/bare_tray" >/dev/null 2>&1 &
+bare_pid=$!
+shown=0
+for _ in $(seq 1 300); do
+  if xdotool search --onlyvisible --name '^QX Updater ver ' >/dev/null 2>&1; then
+    shown=1
+  elif [ "$shown" = 1 ]; then
+    break
+  fi
+  sleep 0.1
+done
+if xdotool search --onlyvisible --name '^QX Updater ver ' >/dev/null 2>&1; then
+  echo "ui_bench: the utility did not go to the tray" >&2
+  exit 1
+fi
+sleep 5
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+qx_rss=$(rss_kb "$qx_pid")
+bare_rss=$(rss_kb "$bare_pid")
+echo "memory idle in the tray, kB: qx_update $qx_rss; bare Qt tray $bare_rss"
+
+hz=$(getconf CLK_TCK)
+qx_t0=$(cpu_ticks "$qx_pid"); bare_t0=$(cpu_ticks "$bare_pid")
+sleep "$idle"
+qx_t1=$(cpu_ticks "$qx_pid"); bare_t1=$(cpu_ticks "$bare_pid")
+qx_cpu=$(awk -v t=$((qx_t1 - qx_t0)) -v hz="$hz" -v s="$idle" 'BEGIN {printf "%.3f", 100 * t / hz / s}')
+bare_cpu=$(awk -v t=$((bare_t1 - bare_t0)) -v hz="$hz" -v s="$idle" 'BEGIN {printf "%.3f", 100 * t / hz / s}')
+echo "CPU idle in the tray over $idle s, % of one core: qx_update $qx_cpu ($((qx_t1 - qx_t0)) ticks); bare Qt tray $bare_cpu ($((bare_t1 - bare_t0)) ticks)"
+
+echo "figure start $qx_start $bare_start ms"
+echo "figure memory $qx_rss $bare_rss kB"
+echo "figure cpu $qx_cpu $bare_cpu %"
