@@ -37,6 +37,12 @@ trap 'exit 130' INT TERM
 # shellcheck source=../demo/start-demo.sh
 source "$root/demo/start-demo.sh"
 
+# Qt keeps its per-user runtime files there; a bare root shell has none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$build/demo/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
+
 # Without a display, start a virtual one with a tray host.
 if [ -z "${DISPLAY:-}" ]; then
   displayfd=$(mktemp)
