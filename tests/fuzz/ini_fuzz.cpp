@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/ini_file.h"
+#include "core/utf8.h"
 #include "core/qx_error.h"
 
 namespace {
@@ -215,7 +216,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Violation("a write to a writable file failed");
   }
   const std::string after = Load(path);
-  CheckWrite(input, after, w);
+  // A UTF-16 file stays UTF-16: compare its lines as text.
+  const bool le = input.size() >= 2 && input[0] == '\xFF' && input[1] == '\xFE';
+  const bool be = input.size() >= 2 && input[0] == '\xFE' && input[1] == '\xFF';
+  if (le || be) {
+    if (after.size() < 2 || after.substr(0, 2) != input.substr(0, 2)) Violation("a UTF-16 file lost its byte-order mark");
+    CheckWrite(qx::Utf16BytesToUtf8(input, 2, le), qx::Utf16BytesToUtf8(after, 2, le), w);
+  } else {
+    CheckWrite(input, after, w);
+  }
   if (ini.ReadString(w.section, w.key, "<default>") != w.value) Violation("the written value does not read back");
   // Every other key reads as it did.
   for (std::size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
