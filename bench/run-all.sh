@@ -4,11 +4,15 @@
 # utility is faster or smaller).
 #
 #   bench/run-all.sh
-# Environment: passed on to the scripts (RUNS, MB, FILES, IDLE); the full
-# output of each goes to build-bench/results/.
+# Environment: passed on to the scripts (RUNS, MB, FILES, IDLE);
+# QX_BENCH_BUILD (default build-bench) and QX_BENCH_UI_BUILD (default
+# build-bench-ui) name the build folders. The full output of each script
+# goes to results/ in QX_BENCH_BUILD.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-results=$root/build-bench/results
+bench_build=${QX_BENCH_BUILD:-$root/build-bench}
+ui_build=${QX_BENCH_UI_BUILD:-$root/build-bench-ui}
+results=$bench_build/results
 mkdir -p "$results"
 
 "$root/scripts/install-deps.sh" >/dev/null
@@ -23,27 +27,27 @@ run() {
 }
 
 status=0
-run ftp /usr/bin/python3 "$root/bench/ftp_bench.py" "$root/build-bench" || status=1
-run unzip "$root/bench/unzip_bench.sh" "$root/build-bench" || status=1
-run ui "$root/bench/ui_bench.sh" "$root/build-bench-ui" || status=1
+run ftp /usr/bin/python3 "$root/bench/ftp_bench.py" "$bench_build" || status=1
+run unzip "$root/bench/unzip_bench.sh" "$bench_build" || status=1
+run ui "$root/bench/ui_bench.sh" "$ui_build" || status=1
 
-row() { printf '| %-44s | %-22s | %-26s | %6s |\n' "$@"; }
+row() { printf '| %-42s | %-24s | %-30s | %6s |\n' "$@"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
 echo
 row "figure" "utility" "reference" "ratio"
-row "--------------------------------------------" "----------------------" "--------------------------" "------"
+row "------------------------------------------" "------------------------" "------------------------------" "------"
 if [ -f "$results/ftp.txt" ]; then
   # "(a) 200 MB download: qx median 0.512 s, curl median 0.498 s, ratio qx/curl 1.03"
   while IFS= read -r line; do
     label=${line%%: qx median*}
     qx=$(sed -E 's/.*qx median ([0-9.]+) s.*/\1/' <<<"$line")
     curl=$(sed -E 's/.*curl median ([0-9.]+) s.*/\1/' <<<"$line")
+    r=$(sed -E 's/.*ratio qx\/curl ([0-9.]+).*/\1/' <<<"$line")
     case "$label" in
-      *download*) what="download ${label#(a) }"; ref="curl -o" ;;
-      *) what="update check ${label#(b) }"; ref="curl script (3 files)" ;;
+      *download*) row "download, ${label#(a) }" "FtpSession $qx s" "curl -o $curl s" "$r" ;;
+      *) row "update check (logon, 3 files, manifest)" "whole check $qx s" "curl script, 3 files $curl s" "$r" ;;
     esac
-    row "$what" "FtpSession $qx s" "$ref $curl s" "$(ratio "$qx" "$curl")"
   done < <(grep ': qx median' "$results/ftp.txt")
 fi
 if [ -f "$results/unzip.txt" ] && grep -q '^ZipExtractor ms' "$results/unzip.txt"; then

@@ -99,18 +99,34 @@ if xdotool search --onlyvisible --name '^QX Updater ver ' >/dev/null 2>&1; then
 fi
 sleep 5
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU time per thread in nanoseconds (the scheduler's own account, finer
+# than the clock ticks of /proc/PID/stat), as "tid ns" lines.
+thread_ns() {
+  for t in /proc/"$1"/task/*; do
+    [ -r "$t/schedstat" ] && echo "${t##*/} $(cut -d' ' -f1 "$t/schedstat")"
+  done
+}
+# CPU used between two such snapshots: the threads present in both (a
+# thread that ended in between takes its account with it), in ns.
+cpu_between() { awk 'NR == FNR {a[$1] = $2; next} ($1 in a) {s += $2 - a[$1]} END {printf "%d", s}' "$1" "$2"; }
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 qx_rss=$(rss_kb "$qx_pid")
 bare_rss=$(rss_kb "$bare_pid")
 echo "memory idle in the tray, kB: qx_update $qx_rss; bare Qt tray $bare_rss"
 
-hz=$(getconf CLK_TCK)
-qx_t0=$(cpu_ticks "$qx_pid"); bare_t0=$(cpu_ticks "$bare_pid")
+thread_ns "$qx_pid" >"$work/qx0"; thread_ns "$bare_pid" >"$work/bare0"
+qx_k0=$(ticks "$qx_pid"); bare_k0=$(ticks "$bare_pid")
 sleep "$idle"
-qx_t1=$(cpu_ticks "$qx_pid"); bare_t1=$(cpu_ticks "$bare_pid")
-qx_cpu=$(awk -v t=$((qx_t1 - qx_t0)) -v hz="$hz" -v s="$idle" 'BEGIN {printf "%.3f", 100 * t / hz / s}')
-bare_cpu=$(awk -v t=$((bare_t1 - bare_t0)) -v hz="$hz" -v s="$idle" 'BEGIN {printf "%.3f", 100 * t / hz / s}')
-echo "CPU idle in the tray over $idle s, % of one core: qx_update $qx_cpu ($((qx_t1 - qx_t0)) ticks); bare Qt tray $bare_cpu ($((bare_t1 - bare_t0)) ticks)"
+thread_ns "$qx_pid" >"$work/qx1"; thread_ns "$bare_pid" >"$work/bare1"
+qx_k1=$(ticks "$qx_pid"); bare_k1=$(ticks "$bare_pid")
+qx_ns=$(cpu_between "$work/qx0" "$work/qx1")
+bare_ns=$(cpu_between "$work/bare0" "$work/bare1")
+percent() { awk -v t="$1" -v s="$idle" 'BEGIN {printf "%.4f", 100 * t / 1e9 / s}'; }
+qx_cpu=$(percent "$qx_ns")
+bare_cpu=$(percent "$bare_ns")
+echo "CPU idle in the tray over $idle s, % of one core: qx_update $qx_cpu ($((qx_ns / 1000)) us;" \
+  "$((qx_k1 - qx_k0)) clock ticks in all); bare Qt tray $bare_cpu ($((bare_ns / 1000)) us;" \
+  "$((bare_k1 - bare_k0)) clock ticks in all)"
 
 echo "figure start $qx_start $bare_start ms"
 echo "figure memory $qx_rss $bare_rss kB"
