@@ -56,6 +56,16 @@ TEST_F(HostPathTest, DriveLetterGoesThroughThePrefixDriveMapWithoutRegardToCase)
   EXPECT_TRUE(std::filesystem::exists(platform::ToHostPath("c:\\vintaro\\vintaro.exe")));
 }
 
+TEST_F(HostPathTest, ARelativePrefixIsTakenFromTheWorkingFolderOnce) {
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(prefix_.path().parent_path());
+  setenv("WINEPREFIX", (prefix_.path().filename().string() + "/").c_str(), 1);
+  const std::string resolved = platform::ToHostPath("c:\\vintaro\\vintaro.exe");
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(resolved, prefix_.path().string() + "/dosdevices/c:/Vintaro/VINTARO.EXE");
+  EXPECT_TRUE(std::filesystem::exists(resolved));
+}
+
 TEST_F(HostPathTest, AbsolutePosixPathStandsAsItIs) {
   EXPECT_EQ(platform::ToHostPath("/opt/pos/vintaro.exe"), "/opt/pos/vintaro.exe");
 }

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,16 @@ std::string MatchEntry(const std::string& dir, const std::string& name) {
   return found;
 }
 
+// Always absolute: a relative prefix would resolve differently once the
+// working folder changes (the self-update makes the utility's folder current).
 std::string WinePrefix() {
-  if (const char* p = std::getenv("WINEPREFIX"); p != nullptr && *p != '\0') return p;
+  if (const char* p = std::getenv("WINEPREFIX"); p != nullptr && *p != '\0') {
+    std::error_code ec;
+    const auto abs = std::filesystem::absolute(p, ec);
+    std::string out = ec ? std::string(p) : abs.lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+  }
   const char* home = std::getenv("HOME");
   return std::string(home != nullptr ? home : "") + "/.wine";
 }
