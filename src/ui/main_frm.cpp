@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "core/main_creation.h"
@@ -334,8 +335,19 @@ void Tmain_frm::changeEvent(QEvent* event) {
   if (event->type() != QEvent::WindowStateChange) return;
   // Minimising from the title bar or the taskbar hides the window instead.
   if (isMinimized() && isVisible()) {
-    QTimer::singleShot(0, this, [this] {
-      if (isMinimized() && isVisible()) HideToTray();
+    const bool from_window_system = event->spontaneous();
+    QTimer::singleShot(0, this, [this, from_window_system] {
+      if (!isMinimized() || !isVisible()) return;
+      // The X11 plugin keeps the minimised state HideToTray asked for until a
+      // window manager answers; with none, a later property change of the
+      // window reports it again, also after a tray restore. A window really
+      // minimised is off the screen; one still exposed has only been told a
+      // stale state, so it stays up and its state is put right.
+      if (from_window_system && windowHandle() != nullptr && windowHandle()->isExposed()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        return;
+      }
+      HideToTray();
     });
   }
 }

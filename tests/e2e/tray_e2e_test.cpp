@@ -232,6 +232,23 @@ TEST_F(TrayE2eTest, ShowsAtTheLowerRightGoesToTheTrayAndADoubleClickBringsItBack
   EXPECT_TRUE(utility->Running());
 }
 
+// The window system's answer to the trip to the tray can come after a quick
+// double-click has brought the window back: the window must stay up.
+TEST_F(TrayE2eTest, ADoubleClickRightAfterTheTripToTheTrayKeepsTheWindowUp) {
+  auto utility = Start();
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
+  std::optional<std::string> icon;
+  ASSERT_TRUE(test::Eventually([&] { return (icon = TrayIcon()).has_value(); }, seconds(20)));
+  ASSERT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(30)));
+
+  Run("xdotool mousemove --window " + *icon + " 8 8 click --repeat 2 --delay 60 1");
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(10)));
+  // Nothing may take it back to the tray by itself.
+  EXPECT_FALSE(test::Eventually([] { return !MainWindowShown(); }, seconds(3)))
+      << "the window went back to the tray by itself";
+  EXPECT_TRUE(utility->Running());
+}
+
 TEST_F(TrayE2eTest, ASecondStartRaisesTheWindowFromTheTray) {
   auto utility = Start();
   ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -361,6 +362,54 @@ TEST_F(MainFrmTest, TitleBarCloseAndMinimiseHideWithoutAQuestion) {
   test::Spin(50);
   EXPECT_TRUE(answer.seen().empty());
   EXPECT_EQ(program_ends_, 0);
+}
+
+// Counts the minimised states the window system reports to `window`.
+class MinimisedReports : public QObject {
+ public:
+  explicit MinimisedReports(QWidget& window) : window_(window) { window_.installEventFilter(this); }
+  ~MinimisedReports() override { window_.removeEventFilter(this); }
+  int count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous() && window_.isMinimized()) {
+      ++count_;
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  int count_ = 0;
+};
+
+// The window system may report the minimised state of the trip to the tray
+// only after a quick restore brought the window back (X11 without a window
+// manager does); the window is still on the screen and must stay there.
+TEST_F(MainFrmTest, AStaleMinimisedReportAfterARestoreLeavesTheWindowUp) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  ASSERT_TRUE(WaitFor([&] { return frm.windowHandle()->isExposed(); }));
+  frm.HideToTray();
+  frm.RestoreFromTray();
+  ASSERT_TRUE(frm.isVisible());
+
+  // What the platform plugin delivers for its own late record of the hide.
+  MinimisedReports reports(frm);
+  frm.windowHandle()->setWindowStates(Qt::WindowMinimized);
+  ASSERT_TRUE(WaitFor([&] { return reports.count() > 0; }));
+  test::Spin(100);
+  EXPECT_TRUE(frm.isVisible());
+  EXPECT_FALSE(frm.IsMinimised());
+
+  // Nothing is left behind: the tray trip and the minimise box still hide.
+  frm.HideToTray();
+  EXPECT_FALSE(frm.isVisible());
+  frm.RestoreFromTray();
+  frm.setWindowState(Qt::WindowMinimized);
+  EXPECT_TRUE(WaitFor([&] { return !frm.isVisible(); }));
+  EXPECT_TRUE(frm.IsMinimised());
 }
 
 TEST_F(MainFrmTest, TheEndOfTheSessionEndsWithoutTheQuestionAndWithoutBoxes) {
