@@ -5,26 +5,13 @@
 #include <string>
 
 #include "core/timed_message_dlg.h"
+#include "support/fixed_clock.h"
 #include "support/recording_window.h"
 
 namespace qx {
 namespace {
 
-class FixedClock final : public Clock {
- public:
-  FixedClock(int year, int month, int day, int hour = 12) {
-    tm_.tm_year = year - 1900;
-    tm_.tm_mon = month - 1;
-    tm_.tm_mday = day;
-    tm_.tm_hour = hour;
-  }
-  std::tm Now() const override {
-    ++calls;
-    return tm_;
-  }
-  mutable int calls = 0;
-  std::tm tm_{};
-};
+using test::FixedClock;
 
 std::string English(int month) {
   static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

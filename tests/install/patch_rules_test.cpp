@@ -6,22 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/fixed_clock.h"
 #include "support/recording_window.h"
 
 namespace qx {
 namespace {
-
-class DateClock final : public Clock {
- public:
-  DateClock(int year, int month, int day) {
-    tm_.tm_year = year - 1900;
-    tm_.tm_mon = month - 1;
-    tm_.tm_mday = day;
-    tm_.tm_hour = 10;
-  }
-  std::tm Now() const override { return tm_; }
-  std::tm tm_{};
-};
 
 std::string English(int month) {
   static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -30,18 +19,18 @@ std::string English(int month) {
 }
 
 // March 2024: the 7th is a Thursday.
-const DateClock kThursday(2024, 3, 7);
-const DateClock kFriday(2024, 3, 8);
-const DateClock kSaturday(2024, 3, 9);
-const DateClock kSunday(2024, 3, 10);
+const test::FixedClock kThursday(2024, 3, 7);
+const test::FixedClock kFriday(2024, 3, 8);
+const test::FixedClock kSaturday(2024, 3, 9);
+const test::FixedClock kSunday(2024, 3, 10);
 
 TEST(DayOfWeekTest, SundayIsOne) {
-  EXPECT_EQ(DayOfWeek(DateClock(2024, 3, 10)), 1);
-  EXPECT_EQ(DayOfWeek(DateClock(2024, 3, 11)), 2);
+  EXPECT_EQ(DayOfWeek(test::FixedClock(2024, 3, 10)), 1);
+  EXPECT_EQ(DayOfWeek(test::FixedClock(2024, 3, 11)), 2);
   EXPECT_EQ(DayOfWeek(kThursday), 5);
   EXPECT_EQ(DayOfWeek(kFriday), 6);
   EXPECT_EQ(DayOfWeek(kSaturday), 7);
-  EXPECT_EQ(DayOfWeek(DateClock(2000, 2, 29)), 3);  // a leap day, Tuesday
+  EXPECT_EQ(DayOfWeek(test::FixedClock(2000, 2, 29)), 3);  // a leap day, Tuesday
 }
 
 constexpr auto kClick = PatchEntry::Click;
@@ -71,7 +60,7 @@ struct RuleCase {
   int local;
   int party_stop;
   int liquor_req;
-  const DateClock* day;
+  const test::FixedClock* day;
   Code code;
   bool passes;
   std::vector<std::string> shown;  // "<kind>|<text>"

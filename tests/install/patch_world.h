@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 #include "update/update_world.h"
 
@@ -17,18 +18,6 @@ namespace qx::test {
 inline std::string ZipFixture(const std::string& name) {
   return std::string(QX_FIXTURE_DIR) + "/zip/" + name;
 }
-
-class DayClock final : public Clock {
- public:
-  DayClock(int year, int month, int day) {
-    tm_.tm_year = year - 1900;
-    tm_.tm_mon = month - 1;
-    tm_.tm_mday = day;
-    tm_.tm_hour = 10;
-  }
-  std::tm Now() const override { return tm_; }
-  std::tm tm_{};
-};
 
 inline std::string EnglishMonth(int month) {
   static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -96,8 +85,8 @@ class PatchWorld : public UpdateWorld {
     return out;
   }
 
-  DayClock thursday;
-  DayClock friday;
+  FixedClock thursday;
+  FixedClock friday;
 };
 
 }  // namespace qx::test
