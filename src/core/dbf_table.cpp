@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 
 namespace qx {
 namespace {

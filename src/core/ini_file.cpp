@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/qx_error.h"
-#include "core/utf8.h"
+#include "platform/qx_error.h"
+#include "platform/utf8.h"
 #include "platform/replace_file.h"
 
 namespace qx {

@@ -1,7 +1,7 @@
 #include "core/pos_tables.h"
 
 #include "core/paths.h"
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "core/sql_select.h"
 #include "core/table_file.h"
 #include "platform/host_path.h"

@@ -1,6 +1,6 @@
 #include "core/sql_select.h"
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "core/table_file.h"
 
 namespace qx {

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/utf8.h"
+#include "platform/utf8.h"
 
 namespace qx {
 namespace {

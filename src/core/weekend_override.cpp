@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/utf8.h"
+#include "platform/utf8.h"
 #include "platform/regional_month.h"
 
 namespace qx {

@@ -6,7 +6,7 @@
 
 #include "core/file_version_text.h"
 #include "core/paths.h"
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "core/version_text.h"
 #include "update/local_file.h"
 #include "update/session_events.h"

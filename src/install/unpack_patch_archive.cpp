@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "install/patch_steps.h"
 #include "install/zip_extractor.h"
 

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "install/archive_entry_path.h"
 #include "platform/host_path.h"
 

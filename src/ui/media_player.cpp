@@ -8,7 +8,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "ui/video_panel.h"
 
 namespace qx::ui {

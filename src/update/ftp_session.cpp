@@ -13,7 +13,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "update/ftp_error.h"
 #include "update/local_file.h"
 

@@ -1,7 +1,7 @@
 #include "update/local_file.h"
 
 #ifdef _WIN32
-#include "core/utf8.h"
+#include "platform/utf8.h"
 #endif
 
 namespace qx {

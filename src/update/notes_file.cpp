@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "core/utf8.h"
+#include "platform/utf8.h"
 #include "update/local_file.h"
 
 namespace qx {

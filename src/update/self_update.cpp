@@ -11,14 +11,14 @@
 #ifdef _WIN32
 #include <process.h>
 
-#include "core/utf8.h"
+#include "platform/utf8.h"
 #else
 #include <unistd.h>
 #endif
 
 #include "core/file_version_text.h"
 #include "core/profile_file.h"
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "update/local_file.h"
 #include "update/sha256.h"
 

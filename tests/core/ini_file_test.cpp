@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "support/temp_dir.h"
 
 namespace qx {

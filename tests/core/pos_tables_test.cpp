@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/dbf_manifest.h"
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "support/temp_dir.h"
 
 namespace qx {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "support/temp_dir.h"
 #include "support/wine.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/dbf_manifest.h"
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "core/table_file.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/dbf_table.h"
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

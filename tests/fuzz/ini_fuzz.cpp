@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/ini_file.h"
-#include "core/utf8.h"
-#include "core/qx_error.h"
+#include "platform/utf8.h"
+#include "platform/qx_error.h"
 
 namespace {
 

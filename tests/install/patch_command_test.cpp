@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "install/patch_world.h"
 
 namespace qx {

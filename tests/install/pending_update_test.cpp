@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "install/patch_rules.h"
 #include "install/wine_prefix.h"
 #include "support/recording_window.h"

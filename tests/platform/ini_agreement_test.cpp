@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/ini_file.h"
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "platform/profile_ini.h"
 #include "support/temp_dir.h"
 

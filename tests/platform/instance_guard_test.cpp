@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "support/temp_dir.h"
 
 extern char** environ;

@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "ui/gradient_progress_bar.h"
 #include "ui/setting_frm.h"
 #include "ui/tut_frm.h"

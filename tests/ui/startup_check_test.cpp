@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "support/recording_window.h"
 
 namespace qx::ui {

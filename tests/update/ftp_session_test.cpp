@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "update/ftp_session.h"
 #include "update/session_events.h"
 #include "update_world.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "support/process.h"
 #include "update/self_update.h"
 #include "update/sha256.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/ini_file.h"
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "update/update_check.h"
 #include "update/version_banner.h"
 #include "update_world.h"

@@ -20,7 +20,7 @@
 #include <random>
 #include <utility>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "platform/instance_guard.h"
 
 namespace qx::platform {

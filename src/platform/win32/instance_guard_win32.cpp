@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "platform/instance_guard.h"
 #include "platform/win32/utf16.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/qx_error.h"
+#include "platform/qx_error.h"
 #include "platform/profile_ini.h"
 #include "platform/win32/utf16.h"
 
