@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     } else if (mode == "check") {
       qx::AppState state;
       state.shared.app_dir = argv[3];
-      state.shared.pos_exe_path = argv[4];
+      state.shared.pos_exe_path = qx::PosPath(argv[4]);
       state.shared.xfer = true;
       qx::UpdateContext context;
       context.endpoint = *endpoint;

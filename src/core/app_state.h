@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pos_path.h"
+
 namespace qx {
 
 // Filled while the main window is created (settings, command line, POS table).
 struct SharedState {
   std::string app_dir;       // folder of the running executable, with its trailing separator
-  std::string pos_exe_path;  // POS executable as Windows writes it, e.g. c:\vintaro\vintaro.exe
-  std::string pos_dir;       // folder of pos_exe_path at start-up; not derived again on Save
+  PosPath pos_exe_path;      // POS executable as Windows writes it, e.g. c:\vintaro\vintaro.exe
+  PosPath pos_dir;           // folder of pos_exe_path at start-up; not derived again on Save
   bool send_data = false;    // upload the store data file during a check
   bool xfer = false;         // passive-mode FTP (labelled "Active Xfer")
   std::int32_t sys_type = 0; // 2 is a Party/Smoke store

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/ascii.h"
+#include "platform/path_text.h"
 #include "platform/qx_error.h"
 
 namespace qx {
@@ -16,10 +18,6 @@ constexpr std::size_t kFileHeaderSize = 32;
 constexpr std::size_t kDescriptorSize = 32;
 constexpr std::size_t kBacklinkSize = 263;  // Visual FoxPro's database container path
 constexpr unsigned char kTerminator = 0x0D;
-
-fs::path Utf8Path(const std::string& text) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
 
 unsigned Byte(std::string_view s, std::size_t at) { return static_cast<unsigned char>(s[at]); }
 
@@ -62,13 +60,6 @@ std::string_view Trim(std::string_view s) {
   s = TrimRight(s);
   while (!s.empty() && IsBlankByte(s.front())) s.remove_prefix(1);
   return s;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
 }
 
 enum class NumberStatus { kOk, kNotANumber, kOutOfRange };
@@ -129,7 +120,7 @@ bool DbfRecord::deleted() const { return !bytes_.empty() && bytes_[0] == '*'; }
 
 const DbfField& DbfRecord::Field(std::string_view name) const {
   for (const auto& f : layout_->fields) {
-    if (SameName(f.name, name)) return f;
+    if (EqualNoCase(f.name, name)) return f;
   }
   throw QxError("Table " + layout_->table_name + " has no field " + std::string(name));
 }
@@ -198,7 +189,7 @@ DbfTable DbfTable::Open(const std::string& path, const std::string& table_name) 
   DbfTable t;
   t.layout_ = std::make_shared<DbfLayout>();
   t.layout_->table_name = table_name;
-  const fs::path p = Utf8Path(path);
+  const fs::path p = PathFromUtf8(path);
   std::error_code ec;
   const fs::file_status st = fs::status(p, ec);
   if (!fs::exists(st)) t.Fail("the file " + path + " does not exist");
@@ -315,7 +306,7 @@ void DbfTable::ReadHeader() {
 int DbfTable::FieldIndex(std::string_view field_name) const {
   const auto& fields = layout_->fields;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (SameName(fields[i].name, field_name)) return static_cast<int>(i);
+    if (EqualNoCase(fields[i].name, field_name)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -8,8 +8,7 @@
 
 namespace qx {
 
-std::string GetFileVersionText(const std::string& path) {
-  const std::string host_path = platform::ToHostPath(path);
+std::string GetFileVersionText(const std::string& host_path) {
   // Our own parser checks every offset and length. The system's reader,
   // where there is one, is asked only about a file ours accepts: given a
   // resource whose data lies outside the image it has been seen (in Wine)
@@ -18,6 +17,10 @@ std::string GetFileVersionText(const std::string& path) {
   if (ours.empty()) return ours;
   if (auto text = platform::SystemFileVersionText(host_path)) return *std::move(text);
   return ours;
+}
+
+std::string GetFileVersionText(const PosPath& path) {
+  return GetFileVersionText(platform::ToHostPath(path));
 }
 
 }  // namespace qx

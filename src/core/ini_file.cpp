@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
+#include "platform/path_text.h"
 #include "platform/qx_error.h"
 #include "platform/utf8.h"
 #include "platform/replace_file.h"
@@ -27,16 +29,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -261,16 +253,11 @@ std::optional<std::int32_t> StrToInt(std::string_view s) {
 // ---------------------------------------------------------------------------
 // The file on disk.
 
-fs::path LocalPath(const std::string& path) {
-  // The text is UTF-8 on every platform.
-  return fs::path(std::u8string(path.begin(), path.end()));
-}
-
 // The whole file, or nothing when it is missing, not a regular file or
 // cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::error_code ec;
-  const fs::path p = LocalPath(path);
+  const fs::path p = PathFromUtf8(path);
   if (path.empty() || !fs::is_regular_file(p, ec)) return std::nullopt;
   std::ifstream in(p, std::ios::binary);
   if (!in) return std::nullopt;
@@ -427,7 +414,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
   if (path_.empty() || !WritableEntry(s, k, value)) fail();
 
   std::error_code ec;
-  const fs::file_status st = fs::status(LocalPath(path_), ec);
+  const fs::file_status st = fs::status(PathFromUtf8(path_), ec);
   FileText old;
   bool exists = false;
   if (st.type() != fs::file_type::not_found) {

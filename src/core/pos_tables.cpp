@@ -1,6 +1,5 @@
 #include "core/pos_tables.h"
 
-#include "core/paths.h"
 #include "platform/qx_error.h"
 #include "core/sql_select.h"
 #include "core/table_file.h"
@@ -15,7 +14,7 @@ constexpr const char* kUpdateTable = "update.dbf";
 }  // namespace
 
 std::string PosTableFolder(const SharedState& state) {
-  return platform::ToHostPath(FolderOf(state.pos_exe_path));
+  return platform::ToHostPath(state.pos_exe_path.Folder());
 }
 
 std::int32_t ReadSysType(const SharedState& state) {

@@ -1,7 +1,8 @@
 #include "core/sql_select.h"
 
-#include "platform/qx_error.h"
 #include "core/table_file.h"
+#include "platform/ascii.h"
+#include "platform/qx_error.h"
 
 namespace qx {
 namespace {
@@ -9,17 +10,7 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-bool IsKeyword(std::string_view word) { return SameWord(word, "select") || SameWord(word, "from"); }
+bool IsKeyword(std::string_view word) { return EqualNoCase(word, "select") || EqualNoCase(word, "from"); }
 
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -67,7 +58,7 @@ class Scanner {
   // The extension ".dbf" right after a table name, as written; empty when
   // there is none.
   std::string_view DbfExtension() {
-    if (pos_ + 4 <= text_.size() && SameWord(text_.substr(pos_, 4), ".dbf") &&
+    if (pos_ + 4 <= text_.size() && EqualNoCase(text_.substr(pos_, 4), ".dbf") &&
         (pos_ + 4 == text_.size() || !IsIdentChar(text_[pos_ + 4]))) {
       pos_ += 4;
       return text_.substr(pos_ - 4, 4);
@@ -85,7 +76,7 @@ class Scanner {
 SelectStatement ParseSelect(std::string_view text) {
   Scanner s(text);
   SelectStatement st;
-  if (!SameWord(s.Word(), "select")) Unsupported(text);
+  if (!EqualNoCase(s.Word(), "select")) Unsupported(text);
   if (s.Take('*')) {
     st.all_fields = true;
   } else {
@@ -95,7 +86,7 @@ SelectStatement ParseSelect(std::string_view text) {
       st.fields.emplace_back(field);
     } while (s.Take(','));
   }
-  if (!SameWord(s.Word(), "from")) Unsupported(text);
+  if (!EqualNoCase(s.Word(), "from")) Unsupported(text);
   const std::string_view table = s.Word();
   if (table.empty() || IsKeyword(table)) Unsupported(text);
   st.table = std::string(table);
@@ -117,7 +108,7 @@ const DbfRecord& QueryResult::Row(std::size_t row) const {
 
 const DbfField& QueryResult::Column(std::string_view column) const {
   for (const auto& c : columns_) {
-    if (SameWord(c.name, column)) return c;
+    if (EqualNoCase(c.name, column)) return c;
   }
   throw QxError("Query on " + table_ + " has no field " + std::string(column));
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/path_text.h"
 #include "platform/utf8.h"
 
 namespace qx {
@@ -358,11 +359,12 @@ std::string FileVersionOfImage(std::span<const std::uint8_t> file) {
 
 std::string FileVersionOfFile(const std::string& host_path) {
   // Only regular files: a device or a pipe could block or never end.
+  const std::filesystem::path path = PathFromUtf8(host_path);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(host_path, ec) || ec) return {};
-  const std::uintmax_t size = std::filesystem::file_size(host_path, ec);
+  if (!std::filesystem::is_regular_file(path, ec) || ec) return {};
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec || size > kVersionFileSizeCap) return {};
-  std::ifstream in(host_path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -8,7 +8,7 @@
 #include "install/patch_steps.h"
 #include "install/unpack_patch_archive.h"
 #include "platform/regional_month.h"
-#include "update/local_file.h"
+#include "platform/path_text.h"
 #include "update/notes_file.h"
 #include "update/update_check.h"
 #include "update/version_manifest.h"
@@ -18,7 +18,7 @@ namespace {
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::exists(LocalPath(path), ec);
+  return std::filesystem::exists(PathFromUtf8(path), ec);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "install/patch_steps.h"
 #include "install/unpack_patch_archive.h"
 #include "platform/regional_month.h"
-#include "update/local_file.h"
+#include "platform/path_text.h"
 
 namespace qx {
 namespace {
@@ -58,7 +58,7 @@ void patch_butMouseDown(AppState& state, WindowPort& window, const UpdateContext
 
   // 7. Always a fresh copy; one that cannot be deleted is used as it is.
   const std::string archive = ArchivePath(state);
-  const std::filesystem::path local = LocalPath(archive);
+  const std::filesystem::path local = PathFromUtf8(archive);
   std::error_code ec;
   std::filesystem::remove(local, ec);
   if (!std::filesystem::exists(local, ec)) {

@@ -5,10 +5,9 @@
 #include <system_error>
 
 #include "core/file_version_text.h"
-#include "core/paths.h"
 #include "platform/qx_error.h"
 #include "core/version_text.h"
-#include "update/local_file.h"
+#include "platform/path_text.h"
 #include "update/session_events.h"
 
 namespace qx {
@@ -20,7 +19,7 @@ void ReadLocalVersion(AppState& state) {
   const auto number = ParseDecimalInt32(digits);
   if (!number) {
     throw QxError("'" + digits + "' is not a valid integer value (the file version of " +
-                  state.shared.pos_exe_path + ")");
+                  state.shared.pos_exe_path.text() + ")");
   }
   u.local_version_no = *number;
 }
@@ -33,7 +32,7 @@ std::string ArchivePath(const AppState& state) {
 
 void EnsureUpdateFolder(const SharedState& shared) {
   const std::string folder = UpdateFolder(shared);
-  const std::filesystem::path path = LocalPath(folder);
+  const std::filesystem::path path = PathFromUtf8(folder);
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return;
   std::filesystem::create_directory(path, ec);

@@ -34,14 +34,15 @@ void FadeIntoTray(WindowPort& window) {
 
 }  // namespace
 
-std::string ExtractionRoot(const std::string& pos_exe_path) {
-  const std::string root = pos_exe_path.substr(0, 3);
+PosPath ExtractionRoot(const PosPath& pos_exe_path) {
+  const std::string& path = pos_exe_path.text();
+  const std::string root = path.substr(0, 3);
   if (root.size() == 3 && std::isalpha(static_cast<unsigned char>(root[0])) != 0 &&
       root[1] == ':' && (root[2] == '\\' || root[2] == '/')) {
-    return root;
+    return PosPath(root);
   }
-  if (!pos_exe_path.empty() && pos_exe_path.front() == '/') return "/";
-  throw QxError("The POS path " + pos_exe_path + " does not start at the root of a drive.");
+  if (!path.empty() && path.front() == '/') return PosPath("/");
+  throw QxError("The POS path " + path + " does not start at the root of a drive.");
 }
 
 void myzipArchiveItemProgress(WindowPort& window, const std::string& item) {

@@ -13,7 +13,7 @@ namespace qx {
 // path of this machine and has the file system's root. Any other spelling
 // (a relative path, "c:vintaro.exe", a network share) names no drive root:
 // QxError.
-std::string ExtractionRoot(const std::string& pos_exe_path);
+PosPath ExtractionRoot(const PosPath& pos_exe_path);
 
 // The extraction component's item-progress handler: "Unpacking " + the name.
 void myzipArchiveItemProgress(WindowPort& window, const std::string& item);

@@ -14,6 +14,7 @@
 #include "platform/qx_error.h"
 #include "install/archive_entry_path.h"
 #include "platform/host_path.h"
+#include "platform/path_text.h"
 
 namespace qx {
 namespace fs = std::filesystem;
@@ -22,15 +23,6 @@ namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::int64_t kKeepAliveEveryNs = 25'000'000;  // 25 ms
-
-fs::path Utf8Path(const std::string& text) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-
-std::string PathText(const fs::path& p) {
-  const std::u8string u = p.u8string();
-  return std::string(reinterpret_cast<const char*>(u.data()), u.size());
-}
 
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -123,14 +115,28 @@ std::string ExistingSpelling(const fs::path& dir, const std::string& part) {
   return part;
 #else
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(dir / Utf8Path(part), ec))) return part;
+  if (fs::exists(fs::symlink_status(dir / PathFromUtf8(part), ec))) return part;
   std::string found;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = PathText(it->path().filename());
+    const std::string name = PathToUtf8(it->path().filename());
     if (EqualNoCase(name, part) && (found.empty() || name < found)) found = name;
   }
   return found.empty() ? part : found;
 #endif
+}
+
+// The archive opened read-only, or null with `error` set. On Windows through
+// the file's wide name: libzip would take a narrow one in the code page.
+zip_t* OpenArchive(const fs::path& file, zip_error_t& error) {
+#ifdef _WIN32
+  zip_source_t* source = zip_source_win32w_create(file.c_str(), 0, 0, &error);
+#else
+  zip_source_t* source = zip_source_file_create(file.c_str(), 0, 0, &error);
+#endif
+  if (source == nullptr) return nullptr;
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (archive == nullptr) zip_source_free(source);
+  return archive;
 }
 
 }  // namespace
@@ -171,26 +177,24 @@ void ZipExtractor::SetFileName(const std::string& path) {
   file_name_ = path;
   if (path.empty()) return;
 
-  const std::string host = platform::ToHostPath(path);
   const std::string prefix = "Cannot open the archive " + path + ": ";
+  const fs::path file = PathFromUtf8(path);
   std::error_code ec;
-  const fs::file_status st = fs::status(Utf8Path(host), ec);
+  const fs::file_status st = fs::status(file, ec);
   if (!fs::exists(st)) throw QxError(prefix + "the file does not exist.");
   if (!fs::is_regular_file(st)) throw QxError(prefix + "it is not a file.");
-  if (fs::file_size(Utf8Path(host), ec) == 0 && !ec) throw QxError(prefix + "the file is empty.");
-  if (!std::ifstream(Utf8Path(host), std::ios::binary)) {
-    throw QxError(prefix + "the file cannot be read.");
-  }
+  if (fs::file_size(file, ec) == 0 && !ec) throw QxError(prefix + "the file is empty.");
+  if (!std::ifstream(file, std::ios::binary)) throw QxError(prefix + "the file cannot be read.");
 
-  int code = 0;
-  archive_ = zip_open(host.c_str(), ZIP_RDONLY, &code);
+  zip_error_t error;
+  zip_error_init(&error);
+  archive_ = OpenArchive(file, error);
   if (archive_ == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
     const std::string reason = zip_error_strerror(&error);
     zip_error_fini(&error);
     throw QxError(prefix + reason + ".");
   }
+  zip_error_fini(&error);
 }
 
 void ZipExtractor::KeepAliveThrottled() {
@@ -204,10 +208,10 @@ void ZipExtractor::KeepAliveThrottled() {
 
 ZipExtractor::Outcome ZipExtractor::ExtractFiles(std::string_view mask) {
   if (archive_ == nullptr) throw QxError("No archive is open to extract.");
-  const fs::path base = Utf8Path(platform::ToHostPath(base_directory_));
+  const fs::path base = PathFromUtf8(platform::ToHostPath(base_directory_));
   std::error_code ec;
   if (!base.is_absolute() || !fs::is_directory(base, ec)) {
-    throw QxError("Cannot extract to " + base_directory_ + ": the folder does not exist.");
+    throw QxError("Cannot extract to " + base_directory_.text() + ": the folder does not exist.");
   }
 
   Outcome outcome;
@@ -241,19 +245,19 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
   const EntryPath where = ConfineEntryPath(name);
   if (!where.ok()) return "refused, " + where.refused;
 
-  fs::path target = Utf8Path(platform::ToHostPath(base_directory_));
+  fs::path target = PathFromUtf8(platform::ToHostPath(base_directory_));
   // Below a drive root, what stands there in another letter case is what
   // the item replaces, as on Windows; a path of this machine is taken as
   // it is spelled.
-  const bool windows_names = IsDriveSpelling(base_directory_);
+  const bool windows_names = IsDriveSpelling(base_directory_.text());
   const std::size_t folders = where.is_directory ? where.parts.size() : where.parts.size() - 1;
   for (std::size_t k = 0; k < where.parts.size(); ++k) {
-    target /= Utf8Path(windows_names ? ExistingSpelling(target, where.parts[k]) : where.parts[k]);
+    target /= PathFromUtf8(windows_names ? ExistingSpelling(target, where.parts[k]) : where.parts[k]);
     if (k >= folders) break;
     std::error_code ec;
     if (fs::is_directory(target, ec)) continue;
     if (!fs::create_directory(target, ec) && !fs::is_directory(target)) {
-      return "cannot create the folder " + PathText(target) +
+      return "cannot create the folder " + PathToUtf8(target) +
              (ec ? ": " + ec.message() : std::string(": a file stands there"));
     }
   }
@@ -272,7 +276,7 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
   {
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(target, ec))) {
-      return "a folder stands where the file " + PathText(target) + " should go";
+      return "a folder stands where the file " + PathToUtf8(target) + " should go";
     }
   }
 
@@ -281,7 +285,7 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
 
   TempFile temp(TempNameBeside(target));
   std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
-  if (!out) return "cannot create " + PathText(temp.path());
+  if (!out) return "cannot create " + PathToUtf8(temp.path());
 
   std::vector<char> buffer(kChunk);
   zip_uint64_t total = 0;
@@ -294,11 +298,11 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
     if (total > st.size) return "it holds more data than its header says";
     crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
     out.write(buffer.data(), static_cast<std::streamsize>(got));
-    if (!out) return "cannot write " + PathText(temp.path());
+    if (!out) return "cannot write " + PathToUtf8(temp.path());
     KeepAliveThrottled();
   }
   out.close();
-  if (!out) return "cannot write " + PathText(temp.path());
+  if (!out) return "cannot write " + PathToUtf8(temp.path());
   if (total != st.size) return "its data is shorter than its header says";
   if (crc != st.crc) return "its data does not match its checksum";
 
@@ -311,7 +315,7 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
   }
   std::error_code ec;
   fs::rename(temp.path(), target, ec);
-  if (ec) return "cannot put " + PathText(target) + " in place: " + ec.message();
+  if (ec) return "cannot put " + PathToUtf8(target) + " in place: " + ec.message();
   temp.Release();
   return {};
 }

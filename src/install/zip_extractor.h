@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pos_path.h"
+
 struct zip;
 
 namespace qx {
@@ -36,15 +38,15 @@ class ZipExtractor {
   ZipExtractor& operator=(const ZipExtractor&) = delete;
 
   // The folder spelled as the settings spell paths ("c:\\", resolved through
-  // the Wine prefix off Windows) or a path of this machine. It must exist.
-  // Below a drive-letter folder, stored names find what stands there
-  // without regard to letter case, as Windows would.
-  void SetBaseDirectory(std::string folder) { base_directory_ = std::move(folder); }
-  const std::string& BaseDirectory() const { return base_directory_; }
+  // the Wine prefix off Windows; one starting with '/' is a path of this
+  // machine). It must exist. Below a drive-letter folder, stored names find
+  // what stands there without regard to letter case, as Windows would.
+  void SetBaseDirectory(PosPath folder) { base_directory_ = std::move(folder); }
+  const PosPath& BaseDirectory() const { return base_directory_; }
 
-  // Opens the archive (spelled as BaseDirectory), closing one opened before. Raises QxError when the
-  // file is missing, empty, unreadable or not a ZIP archive. Empty text only
-  // closes.
+  // Opens the archive at `path` (a path of this machine), closing one opened
+  // before. Raises QxError when the file is missing, empty, unreadable or not
+  // a ZIP archive. Empty text only closes.
   void SetFileName(const std::string& path);
   const std::string& FileName() const { return file_name_; }
 
@@ -68,7 +70,7 @@ class ZipExtractor {
   void KeepAliveThrottled();
   void Close();
 
-  std::string base_directory_ = "c:\\";
+  PosPath base_directory_{"c:\\"};
   std::string file_name_;
   zip* archive_ = nullptr;
   std::int64_t last_keep_alive_ns_ = 0;

@@ -3,13 +3,15 @@
 // machine can open. On Windows it is used as it stands. Elsewhere the POS
 // runs under Wine: a drive-letter path goes through the prefix's drive map
 // ($WINEPREFIX, default ~/.wine, entry dosdevices/<drive>:), its components
-// matched without regard to case as Windows would; a path starting with '/'
-// is used as it stands.
+// matched without regard to case as Windows would (FindSpelling); a path
+// starting with '/' is used as it stands.
 #include <string>
-#include <string_view>
+
+#include "platform/pos_path.h"
 
 namespace qx::platform {
 
-std::string ToHostPath(std::string_view path);
+// UTF-8 text of a path of this machine.
+std::string ToHostPath(const PosPath& path);
 
 }  // namespace qx::platform

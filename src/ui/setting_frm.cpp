@@ -49,7 +49,7 @@ Tsetting_frm::Tsetting_frm(SharedState& state, DialogPort& dialogs, QWidget* par
 }
 
 void Tsetting_frm::FormCreate() {
-  qxpath_->setText(QString::fromStdString(state_.pos_exe_path));
+  qxpath_->setText(QString::fromStdString(state_.pos_exe_path.text()));
   xfer_chk_->setChecked(state_.xfer);
 }
 

@@ -1,23 +1,17 @@
 #include "update/data_upload.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
+#include "platform/ascii.h"
 #include "platform/host_path.h"
-#include "update/local_file.h"
+#include "platform/path_text.h"
 #include "update/session_events.h"
 
 namespace qx {
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool MatchesStoreData(const std::string& name) {
-  const std::string u = Upper(name);
+  const std::string u = AsciiUpper(name);
   return u.size() >= 6 && u.compare(0, 2, "BD") == 0 && u.compare(u.size() - 4, 4, ".DBF") == 0;
 }
 
@@ -27,11 +21,11 @@ std::optional<std::string> FirstStoreDataName(const std::string& host_dir) {
   std::optional<std::string> first;
   std::string first_upper;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(LocalPath(host_dir), ec), end; !ec && it != end;
+  for (std::filesystem::directory_iterator it(PathFromUtf8(host_dir), ec), end; !ec && it != end;
        it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = PathToUtf8(it->path().filename());
     if (!MatchesStoreData(name)) continue;
-    const std::string u = Upper(name);
+    const std::string u = AsciiUpper(name);
     if (!first || u < first_upper) {
       first = name;
       first_upper = u;
@@ -48,7 +42,7 @@ void UploadStoreData(const SharedState& shared, WindowPort& window, const Update
   if (!local.empty() && local.back() != '/' && local.back() != '\\') local += '/';
   local += *name;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(LocalPath(local), ec)) return;
+  if (!std::filesystem::is_regular_file(PathFromUtf8(local), ec)) return;
 
   FtpSession send_ftp;
   ConnectSendFtpEvents(send_ftp, window);

@@ -15,7 +15,7 @@
 
 #include "platform/qx_error.h"
 #include "update/ftp_error.h"
-#include "update/local_file.h"
+#include "platform/path_text.h"
 
 namespace qx {
 namespace {
@@ -366,12 +366,12 @@ void FtpSession::Download() {
 
   const std::string part = PartialFileName(LocalFile);
   std::error_code ec;
-  if (!Overwrite && std::filesystem::exists(LocalPath(LocalFile), ec)) {
+  if (!Overwrite && std::filesystem::exists(PathFromUtf8(LocalFile), ec)) {
     throw QxError(action + " failed: " + LocalFile + " exists already");
   }
   // A partial file left by an earlier, interrupted run is never used.
-  std::filesystem::remove(LocalPath(part), ec);
-  FilePtr file = OpenLocalFile(part, "wb");
+  std::filesystem::remove(PathFromUtf8(part), ec);
+  FilePtr file = OpenFile(part, "wb");
   if (!file) throw QxError(action + " failed: cannot write " + part);
 
   Sink sink;
@@ -389,7 +389,7 @@ void FtpSession::Download() {
   const CURLcode rc = s.Run();
   const bool finished = sink.Finish();
   const bool closed = std::fclose(file.release()) == 0;
-  auto discard = [&] { std::filesystem::remove(LocalPath(part), ec); };
+  auto discard = [&] { std::filesystem::remove(PathFromUtf8(part), ec); };
   if (rc != CURLE_OK) {
     discard();
     s.Fail(action, rc);
@@ -408,7 +408,7 @@ void FtpSession::Download() {
     throw QxError(action + " failed: received " + std::to_string(received) + " of " +
                   std::to_string(expected) + " bytes");
   }
-  std::filesystem::rename(LocalPath(part), LocalPath(LocalFile), ec);
+  std::filesystem::rename(PathFromUtf8(part), PathFromUtf8(LocalFile), ec);
   if (ec) {
     discard();
     throw QxError(action + " failed: cannot replace " + LocalFile + " (" + ec.message() + ")");
@@ -421,10 +421,10 @@ void FtpSession::Upload() {
   const std::string action = "Upload of " + RemoteFile;
   CheckRemoteName(action, RemoteFile);
   s.RequireLogon(action);
-  FilePtr file = OpenLocalFile(LocalFile, "rb");
+  FilePtr file = OpenFile(LocalFile, "rb");
   if (!file) throw QxError(action + " failed: cannot read " + LocalFile);
   std::error_code ec;
-  const auto size = std::filesystem::file_size(LocalPath(LocalFile), ec);
+  const auto size = std::filesystem::file_size(PathFromUtf8(LocalFile), ec);
   if (ec) throw QxError(action + " failed: cannot read " + LocalFile);
 
   const std::string url = s.FileUrl(RemoteFile);

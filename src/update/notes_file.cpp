@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "platform/utf8.h"
-#include "update/local_file.h"
+#include "platform/path_text.h"
 
 namespace qx {
 namespace {
@@ -45,7 +45,7 @@ std::string NotesTextToUtf8(const std::string& bytes) {
 }
 
 std::optional<std::vector<std::string>> ReadNotesFile(const std::string& path) {
-  FilePtr file = OpenLocalFile(path, "rb");
+  FilePtr file = OpenFile(path, "rb");
   if (!file) return std::nullopt;
   std::string bytes;
   char buffer[65536];

@@ -19,7 +19,7 @@
 #include "core/file_version_text.h"
 #include "core/profile_file.h"
 #include "platform/qx_error.h"
-#include "update/local_file.h"
+#include "platform/path_text.h"
 #include "update/sha256.h"
 
 namespace qx {
@@ -83,7 +83,7 @@ std::string Trim(const std::string& s) {
 ControlFileReading ReadControlFile(const std::string& path) {
   ControlFileReading out;
   std::error_code ec;
-  if (!fs::is_regular_file(LocalPath(path), ec)) {
+  if (!fs::is_regular_file(PathFromUtf8(path), ec)) {
     out.error = "the control file " + path + " is missing";
     return out;
   }
@@ -238,13 +238,13 @@ WizardResult SelfUpdater::Execute(
 
   step("Preparing the update", 0);
   std::error_code ec;
-  fs::current_path(LocalPath(settings_.app_dir), ec);
+  fs::current_path(PathFromUtf8(settings_.app_dir), ec);
   if (ec) log_.Write("Cannot make " + settings_.app_dir + " the working folder: " + ec.message());
 
   if (!offer_ && !NewVersionAvailable()) return fail("no new version is offered");
   const SelfUpdateOffer offer = *offer_;
 
-  const fs::path own = LocalPath(settings_.own_exe_path);
+  const fs::path own = PathFromUtf8(settings_.own_exe_path);
   const std::string fresh = settings_.own_exe_path + ".new";  // beside it: renames stay on one file system
   fs::path aside = own;
   aside.replace_extension(".old");
@@ -267,8 +267,8 @@ WizardResult SelfUpdater::Execute(
   }
 
   step("Checking the new version", 100);
-  auto discard = [&] { fs::remove(LocalPath(fresh), ec); };
-  const auto size = fs::file_size(LocalPath(fresh), ec);
+  auto discard = [&] { fs::remove(PathFromUtf8(fresh), ec); };
+  const auto size = fs::file_size(PathFromUtf8(fresh), ec);
   if (ec || static_cast<std::int64_t>(size) != offer.size) {
     discard();
     return fail("size mismatch: expected " + std::to_string(offer.size) + " bytes, got " +
@@ -291,7 +291,7 @@ WizardResult SelfUpdater::Execute(
     return fail("cannot move " + settings_.own_exe_path + " aside: " + ec.message());
   }
   log_.Write("Moved the running version aside to " + aside.string());
-  fs::rename(LocalPath(fresh), own, ec);
+  fs::rename(PathFromUtf8(fresh), own, ec);
   if (ec) {
     const std::string why = ec.message();
     std::error_code back;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "update/local_file.h"
+#include "platform/path_text.h"
 
 namespace qx {
 namespace {
@@ -125,7 +125,7 @@ std::string Sha256Hex(std::string_view data) {
 }
 
 std::optional<std::string> Sha256OfFile(const std::string& path) {
-  FilePtr file = OpenLocalFile(path, "rb");
+  FilePtr file = OpenFile(path, "rb");
   if (!file) return std::nullopt;
   Sha256 sha;
   char buffer[65536];

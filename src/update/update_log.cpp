@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/clock.h"
-#include "update/local_file.h"
+#include "platform/path_text.h"
 
 namespace qx {
 
@@ -13,7 +13,7 @@ void UpdateLog::Write(const std::string& text) const {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %02d:%02d ", now.tm_mday, now.tm_mon + 1,
                 now.tm_year + 1900, now.tm_hour, now.tm_min);
-  FilePtr file = OpenLocalFile(path_, "ab");
+  FilePtr file = OpenFile(path_, "ab");
   if (!file) return;
   std::string line = stamp + text;
   for (char& c : line) {

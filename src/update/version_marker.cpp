@@ -1,13 +1,12 @@
 #include "update/version_marker.h"
 
 #include "core/profile_file.h"
-#include "core/paths.h"
 #include "platform/host_path.h"
 
 namespace qx {
 
 std::string VersionMarkerPath(const SharedState& shared) {
-  return platform::ToHostPath(FolderOf(shared.pos_exe_path) + kVersionMarkerFileName);
+  return platform::ToHostPath(shared.pos_exe_path.Folder() + kVersionMarkerFileName);
 }
 
 void WriteVersionMarker(const SharedState& shared, std::int32_t web_version_no) {

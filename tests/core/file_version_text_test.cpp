@@ -59,11 +59,11 @@ class GetFileVersionTextWineTest : public ::testing::Test {
 };
 
 TEST_F(GetFileVersionTextWineTest, DriveLetterPathGoesThroughThePrefix) {
-  EXPECT_EQ(GetFileVersionText("c:\\vintaro\\vintaro.exe"), "2.9.5");
-  EXPECT_EQ(GetFileVersionText("C:\\VINTARO\\VINTARO.EXE"), "2.9.5");
-  EXPECT_EQ(GetFileVersionText("c:\\vintaro\\other.exe"), "");
-  EXPECT_EQ(GetFileVersionText("c:\\vintaro\\missing.exe"), "");
-  EXPECT_EQ(GetFileVersionText("d:\\vintaro\\vintaro.exe"), "");  // no such drive
+  EXPECT_EQ(GetFileVersionText(PosPath("c:\\vintaro\\vintaro.exe")), "2.9.5");
+  EXPECT_EQ(GetFileVersionText(PosPath("C:\\VINTARO\\VINTARO.EXE")), "2.9.5");
+  EXPECT_EQ(GetFileVersionText(PosPath("c:\\vintaro\\other.exe")), "");
+  EXPECT_EQ(GetFileVersionText(PosPath("c:\\vintaro\\missing.exe")), "");
+  EXPECT_EQ(GetFileVersionText(PosPath("d:\\vintaro\\vintaro.exe")), "");  // no such drive
 }
 #endif
 

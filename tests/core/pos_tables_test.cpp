@@ -41,7 +41,7 @@ class PosTablesTest : public ::testing::Test {
       had_old_ = true;
     }
     setenv("WINEPREFIX", prefix_.path().c_str(), 1);
-    state_.pos_exe_path = "c:\\vintaro\\vintaro.exe";
+    state_.pos_exe_path = PosPath("c:\\vintaro\\vintaro.exe");
   }
   void TearDown() override {
     if (had_old_) setenv("WINEPREFIX", old_.c_str(), 1); else unsetenv("WINEPREFIX");
@@ -115,10 +115,10 @@ TEST_F(PosTablesTest, TheFolderIsTakenFromPosExePathAtEachCall) {
   ASSERT_NE(n_type->records[0].values[1].integer, i_type->records[0].values[0].integer);
 
   EXPECT_EQ(ReadSysType(state_), n_type->records[0].values[1].integer);
-  state_.pos_exe_path = "C:\\SHOP\\VINTARO.EXE";
+  state_.pos_exe_path = PosPath("C:\\SHOP\\VINTARO.EXE");
   EXPECT_EQ(ReadSysType(state_), i_type->records[0].values[0].integer);
   // A POSIX path is used as it stands, without the prefix.
-  state_.pos_exe_path = (pos_dir() / "vintaro.exe").string();
+  state_.pos_exe_path = PosPath((pos_dir() / "vintaro.exe").string());
   EXPECT_EQ(ReadSysType(state_), n_type->records[0].values[1].integer);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/paths.h"
+#include "platform/path_text.h"
 #include "platform/qx_error.h"
 #include "support/temp_dir.h"
 #include "support/wine.h"
@@ -36,8 +36,8 @@ class SettingsTest : public ::testing::Test {
 TEST_F(SettingsTest, FirstStartCreatesTheFileWithPathAndData) {
   LoadSettings(state_, Exe());
   EXPECT_EQ(state_.app_dir, AppDir());
-  EXPECT_EQ(state_.pos_exe_path, "c:\\vintaro\\vintaro.exe");
-  EXPECT_EQ(state_.pos_dir, "c:\\vintaro\\");
+  EXPECT_EQ(state_.pos_exe_path.text(), "c:\\vintaro\\vintaro.exe");
+  EXPECT_EQ(state_.pos_dir.text(), "c:\\vintaro\\");
   EXPECT_FALSE(state_.send_data);
   EXPECT_TRUE(state_.xfer);
   EXPECT_EQ(test::ReadFile(Settings()), "[vintaro]\r\npath=c:\\vintaro\\vintaro.exe\r\ndata=0\r\n");
@@ -49,7 +49,7 @@ TEST_F(SettingsTest, FileWithOnlyDataGetsNoPathWrittenBack) {
   for (int start = 0; start < 2; ++start) {
     SharedState state;
     LoadSettings(state, Exe());
-    EXPECT_EQ(state.pos_exe_path, "c:\\vintaro\\vintaro.exe");
+    EXPECT_EQ(state.pos_exe_path.text(), "c:\\vintaro\\vintaro.exe");
     EXPECT_TRUE(state.send_data);
     EXPECT_EQ(test::ReadFile(Settings()), "[vintaro]\r\ndata=1\r\n");
   }
@@ -58,8 +58,8 @@ TEST_F(SettingsTest, FileWithOnlyDataGetsNoPathWrittenBack) {
 TEST_F(SettingsTest, ExistingFileKeepsEverythingButData) {
   WriteSettings("; set up by support\r\n[Vintaro]\r\nPath = d:\\pos\\pos.exe \r\nxfer=0\r\n[other]\r\nk=v\r\n");
   LoadSettings(state_, Exe());
-  EXPECT_EQ(state_.pos_exe_path, "d:\\pos\\pos.exe");
-  EXPECT_EQ(state_.pos_dir, "d:\\pos\\");
+  EXPECT_EQ(state_.pos_exe_path.text(), "d:\\pos\\pos.exe");
+  EXPECT_EQ(state_.pos_dir.text(), "d:\\pos\\");
   EXPECT_FALSE(state_.xfer);
   if (test::UnderWine()) GTEST_SKIP() << "Wine's profile functions rewrite the whole file";
   EXPECT_EQ(test::ReadFile(Settings()),
@@ -89,7 +89,7 @@ TEST_F(SettingsTest, ValuesReadAsTheIniReaderDoes) {
     LoadSettings(state, Exe());
     EXPECT_EQ(state.send_data, c.send_data);
     EXPECT_EQ(state.xfer, c.xfer);
-    EXPECT_EQ(state.pos_dir, c.pos_dir);
+    EXPECT_EQ(state.pos_dir.text(), c.pos_dir);
   }
 }
 
@@ -97,7 +97,7 @@ TEST_F(SettingsTest, OldSettingsFileIsDeletedAndNeverRead) {
   test::WriteFile(dir_.file("qxupdate.ini"), "[vintaro]\r\npath=z:\\old.exe\r\ndata=1\r\n");
   LoadSettings(state_, Exe());
   EXPECT_FALSE(fs::exists(dir_.file("qxupdate.ini")));
-  EXPECT_EQ(state_.pos_exe_path, "c:\\vintaro\\vintaro.exe");
+  EXPECT_EQ(state_.pos_exe_path.text(), "c:\\vintaro\\vintaro.exe");
   EXPECT_FALSE(state_.send_data);
 }
 
@@ -121,8 +121,8 @@ TEST_F(SettingsTest, ReadOnlyFileRaisesAfterTheValuesAreRead) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + Settings());
   }
   EXPECT_EQ(state_.app_dir, AppDir());
-  EXPECT_EQ(state_.pos_exe_path, "d:\\pos\\pos.exe");
-  EXPECT_EQ(state_.pos_dir, "d:\\pos\\");
+  EXPECT_EQ(state_.pos_exe_path.text(), "d:\\pos\\pos.exe");
+  EXPECT_EQ(state_.pos_dir.text(), "d:\\pos\\");
   EXPECT_TRUE(state_.send_data);
   EXPECT_FALSE(state_.xfer);
   EXPECT_EQ(test::ReadFile(Settings()), content);
@@ -137,7 +137,7 @@ TEST_F(SettingsTest, MissingFolderRaisesOnFirstStartWithDefaultsInPlace) {
   } catch (const QxError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir_.file("gone/qx_update.ini"));
   }
-  EXPECT_EQ(state_.pos_exe_path, "c:\\vintaro\\vintaro.exe");
+  EXPECT_EQ(state_.pos_exe_path.text(), "c:\\vintaro\\vintaro.exe");
   EXPECT_TRUE(state_.xfer);
   EXPECT_FALSE(fs::exists(dir_.file("gone")));
 }
@@ -149,8 +149,8 @@ TEST_F(SettingsTest, SaveChangesThePathAtOnceButNotPosDirOrXfer) {
 
   SaveSettings(state_, "e:\\new\\pos.exe", false);  // "Active Xfer" unticked
 
-  EXPECT_EQ(state_.pos_exe_path, "e:\\new\\pos.exe");
-  EXPECT_EQ(state_.pos_dir, "d:\\pos\\");
+  EXPECT_EQ(state_.pos_exe_path.text(), "e:\\new\\pos.exe");
+  EXPECT_EQ(state_.pos_dir.text(), "d:\\pos\\");
   EXPECT_TRUE(state_.xfer);
   EXPECT_TRUE(state_.send_data);
   EXPECT_EQ(test::ReadFile(Settings()), "[vintaro]\r\npath=e:\\new\\pos.exe\r\ndata=1\r\nxfer=0\r\n");
@@ -158,7 +158,7 @@ TEST_F(SettingsTest, SaveChangesThePathAtOnceButNotPosDirOrXfer) {
   // The next start reads what was saved.
   SharedState next;
   LoadSettings(next, Exe());
-  EXPECT_EQ(next.pos_dir, "e:\\new\\");
+  EXPECT_EQ(next.pos_dir.text(), "e:\\new\\");
   EXPECT_FALSE(next.xfer);
 }
 
@@ -174,8 +174,8 @@ TEST_F(SettingsTest, SaveOnReadOnlyFileRaisesWithThePathAlreadyTaken) {
   } catch (const QxError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + Settings());
   }
-  EXPECT_EQ(state_.pos_exe_path, "e:\\new\\pos.exe");
-  EXPECT_EQ(state_.pos_dir, "d:\\pos\\");
+  EXPECT_EQ(state_.pos_exe_path.text(), "e:\\new\\pos.exe");
+  EXPECT_EQ(state_.pos_dir.text(), "d:\\pos\\");
   EXPECT_TRUE(state_.xfer);
   EXPECT_EQ(test::ReadFile(Settings()), content);
 }

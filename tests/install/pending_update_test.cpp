@@ -61,7 +61,7 @@ TEST_P(PendingUpdateTest, StopsOnlyWhenTheTableHoldsRecords) {
     fs::copy_file(std::string(QX_FIXTURE_DIR) + "/patch/" + c.fixture, pos / c.stored_as);
   }
   SharedState shared;
-  shared.pos_exe_path = "c:\\vintaro\\vintaro.exe";
+  shared.pos_exe_path = PosPath("c:\\vintaro\\vintaro.exe");
   WatchingWindow window;
   window.stored_name = c.stored_as;
 
@@ -94,7 +94,7 @@ TEST(PendingUpdateTest, UnreadableTableRaises) {
   fs::create_directories(wine.drive_c() / "vintaro");
   test::WriteFile((wine.drive_c() / "vintaro" / "update.dbf").string(), "not a table");
   SharedState shared;
-  shared.pos_exe_path = "c:\\vintaro\\vintaro.exe";
+  shared.pos_exe_path = PosPath("c:\\vintaro\\vintaro.exe");
   test::RecordingWindow window;
   EXPECT_THROW(PendingUpdateExists(shared), QxError);
   EXPECT_THROW(PendingUpdateStops(shared, window), QxError);

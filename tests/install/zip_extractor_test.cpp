@@ -40,7 +40,7 @@ Report Extract(const std::string& archive, const std::string& base, const std::s
     run.failures[item] = why;
   };
   zip.OnKeepAlive = [&] { ++run.keep_alive; };
-  zip.SetBaseDirectory(base);
+  zip.SetBaseDirectory(PosPath(base));
   zip.SetFileName(archive);
   run.outcome = zip.ExtractFiles(mask);
   return run;
@@ -303,9 +303,9 @@ TEST(ZipExtractorTest, BaseFolderMustExist) {
   TempDir dir;
   ZipExtractor zip;
   zip.SetFileName(kZips + "tree_infozip.zip");
-  zip.SetBaseDirectory(dir.file("no such folder"));
+  zip.SetBaseDirectory(PosPath(dir.file("no such folder")));
   EXPECT_THROW(zip.ExtractFiles("*.*"), QxError);
-  zip.SetBaseDirectory("relative");
+  zip.SetBaseDirectory(PosPath("relative"));
   EXPECT_THROW(zip.ExtractFiles("*.*"), QxError);
   EXPECT_FALSE(fs::exists(dir.path() / "no such folder"));
   EXPECT_FALSE(fs::exists("relative"));

@@ -13,7 +13,7 @@ namespace {
 
 // The server script lies beside this file in the source tree.
 std::string ServerScript() {
-  return (std::filesystem::path(__FILE__).parent_path() / "ftp_server.py").string();
+  return std::string(QX_SOURCE_DIR) + "/tests/support/ftp_server.py";
 }
 
 const char* FaultName(FtpFault fault) {

@@ -21,8 +21,8 @@ class SettingFrmTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state_.app_dir = dir_.dir_with_sep();
-    state_.pos_exe_path = "c:\\vintaro\\vintaro.exe";
-    state_.pos_dir = "c:\\vintaro\\";
+    state_.pos_exe_path = PosPath("c:\\vintaro\\vintaro.exe");
+    state_.pos_dir = PosPath("c:\\vintaro\\");
     state_.xfer = true;
   }
   std::string Ini(const std::string& key) const {
@@ -67,7 +67,7 @@ TEST_F(SettingFrmTest, CreationCopiesTheSettingsOnceAndUnsavedEditsSurviveClosin
   dlg.qxpath()->setText("d:\\pos\\vintaro.exe");
   dlg.show();
   dlg.reject();  // the title-bar close box
-  state_.pos_exe_path = "e:\\other.exe";
+  state_.pos_exe_path = PosPath("e:\\other.exe");
   dlg.show();
   EXPECT_EQ(dlg.qxpath()->text(), "d:\\pos\\vintaro.exe");
   EXPECT_FALSE(std::filesystem::exists(dir_.file("qx_update.ini")));
@@ -82,8 +82,8 @@ TEST_F(SettingFrmTest, SaveWritesPathAndXferAndTakesThePathAtOnce) {
 
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
-  EXPECT_EQ(state_.pos_exe_path, "d:\\pos\\vintaro.exe");
-  EXPECT_EQ(state_.pos_dir, "c:\\vintaro\\");  // until the next start
+  EXPECT_EQ(state_.pos_exe_path.text(), "d:\\pos\\vintaro.exe");
+  EXPECT_EQ(state_.pos_dir.text(), "c:\\vintaro\\");  // until the next start
   EXPECT_TRUE(state_.xfer);                     // until the next start
   EXPECT_EQ(Ini("path"), "d:\\pos\\vintaro.exe");
   EXPECT_EQ(Ini("xfer"), "0");
@@ -102,7 +102,7 @@ TEST_F(SettingFrmTest, AWriteFailureShowsTheErrorAndKeepsTheDialogOpen) {
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0].kind, "Error");
   EXPECT_EQ(dialogs_.shown[0].text, "Unable to write to " + SettingsFilePath(state_));
-  EXPECT_EQ(state_.pos_exe_path, "d:\\pos\\vintaro.exe");
+  EXPECT_EQ(state_.pos_exe_path.text(), "d:\\pos\\vintaro.exe");
 }
 
 }  // namespace

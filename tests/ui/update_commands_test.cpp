@@ -82,8 +82,8 @@ TEST_F(UpdateCommandsTest, ANewerVersionOnlyWhenTheControlFileOffersOne) {
 TEST_F(UpdateCommandsTest, TheCheckRunsAgainstTheGivenServer) {
   test::TempDir pos;
   fs::copy_file(QX_FIXTURE_DIR "/posexe/vintaro_296.exe", pos.file("vintaro.exe"));
-  state_.shared.pos_exe_path = pos.file("vintaro.exe");
-  state_.shared.pos_dir = pos.dir_with_sep();
+  state_.shared.pos_exe_path = PosPath(pos.file("vintaro.exe"));
+  state_.shared.pos_dir = PosPath(pos.dir_with_sep());
   state_.shared.sys_type = 1;
   state_.shared.xfer = true;
   test::WriteFile(server_.update_file("version.ini"), "[updates]\r\ncurrent=300\r\n");

@@ -68,8 +68,8 @@ class UpdateWorld {
     std::filesystem::create_symlink("../drive_c", wine_.path() / "dosdevices" / "c:");
 
     state.shared.app_dir = app.dir_with_sep();
-    state.shared.pos_exe_path = "c:\\vintaro\\vintaro.exe";
-    state.shared.pos_dir = "c:\\vintaro\\";
+    state.shared.pos_exe_path = PosPath("c:\\vintaro\\vintaro.exe");
+    state.shared.pos_dir = PosPath("c:\\vintaro\\");
 
     context.endpoint = {server.host(), server.port()};
     context.timeouts = ShortTimeouts();

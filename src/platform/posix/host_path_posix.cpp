@@ -1,7 +1,3 @@
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -9,31 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
+#include "platform/folder_index.h"
 #include "platform/host_path.h"
+#include "platform/path_text.h"
 
 namespace qx::platform {
 namespace {
 
-bool Exists(const std::string& p) {
-  struct stat st{};
-  return ::lstat(p.c_str(), &st) == 0;
-}
-
-// The entry of `dir` whose name equals `name` without regard to case, or
+// The entry of `dir` that stands for `name` as Windows would find it, or
 // `name` itself when there is none (so a file about to be created keeps it).
 std::string MatchEntry(const std::string& dir, const std::string& name) {
-  if (Exists(dir + "/" + name)) return name;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return name;
-  std::string found = name;
-  while (dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
-  }
-  ::closedir(d);
-  return found;
+  return FindSpelling(PathFromUtf8(dir), name).value_or(name);
 }
 
 // Always absolute: a relative prefix would resolve differently once the
@@ -52,13 +35,14 @@ std::string WinePrefix() {
 
 }  // namespace
 
-std::string ToHostPath(std::string_view path) {
+std::string ToHostPath(const PosPath& pos_path) {
+  const std::string_view path = pos_path.text();
   const bool drive = path.size() >= 2 && path[1] == ':' &&
                      std::isalpha(static_cast<unsigned char>(path[0])) != 0;
   if (!drive) return std::string(path);
 
   std::string drive_dir = WinePrefix() + "/dosdevices/";
-  drive_dir += static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+  drive_dir += AsciiLower(path[0]);
   drive_dir += ':';
 
   // Split the rest on either separator; "." and ".." are kept as Windows

@@ -4,6 +4,6 @@
 
 namespace qx::platform {
 
-std::string ToHostPath(std::string_view path) { return std::string(path); }
+std::string ToHostPath(const PosPath& path) { return path.text(); }
 
 }  // namespace qx::platform

@@ -1,4 +1,4 @@
-#include "core/paths.h"
+#include "platform/pos_path.h"
 
 namespace qx {
 

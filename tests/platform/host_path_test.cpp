@@ -1,4 +1,3 @@
-#include "core/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -46,28 +45,28 @@ class HostPathTest : public ::testing::Test {
 
 TEST_F(HostPathTest, DriveLetterGoesThroughThePrefixDriveMapWithoutRegardToCase) {
   const std::string drive = prefix_.path().string() + "/dosdevices/c:";
-  EXPECT_EQ(platform::ToHostPath("c:\\vintaro\\vintaro.exe"), drive + "/Vintaro/VINTARO.EXE");
-  EXPECT_EQ(platform::ToHostPath("C:\\VINTARO\\"), drive + "/Vintaro/");
-  EXPECT_EQ(platform::ToHostPath("c:\\"), drive + "/");
+  EXPECT_EQ(platform::ToHostPath(PosPath("c:\\vintaro\\vintaro.exe")), drive + "/Vintaro/VINTARO.EXE");
+  EXPECT_EQ(platform::ToHostPath(PosPath("C:\\VINTARO\\")), drive + "/Vintaro/");
+  EXPECT_EQ(platform::ToHostPath(PosPath("c:\\")), drive + "/");
   // A file not yet there keeps the spelling it was given.
-  EXPECT_EQ(platform::ToHostPath("c:\\vintaro\\new.ini"), drive + "/Vintaro/new.ini");
+  EXPECT_EQ(platform::ToHostPath(PosPath("c:\\vintaro\\new.ini")), drive + "/Vintaro/new.ini");
   // ".." cannot climb above the drive's root.
-  EXPECT_EQ(platform::ToHostPath("c:\\..\\..\\etc\\passwd"), drive + "/etc/passwd");
-  EXPECT_TRUE(std::filesystem::exists(platform::ToHostPath("c:\\vintaro\\vintaro.exe")));
+  EXPECT_EQ(platform::ToHostPath(PosPath("c:\\..\\..\\etc\\passwd")), drive + "/etc/passwd");
+  EXPECT_TRUE(std::filesystem::exists(platform::ToHostPath(PosPath("c:\\vintaro\\vintaro.exe"))));
 }
 
 TEST_F(HostPathTest, ARelativePrefixIsTakenFromTheWorkingFolderOnce) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(prefix_.path().parent_path());
   setenv("WINEPREFIX", (prefix_.path().filename().string() + "/").c_str(), 1);
-  const std::string resolved = platform::ToHostPath("c:\\vintaro\\vintaro.exe");
+  const std::string resolved = platform::ToHostPath(PosPath("c:\\vintaro\\vintaro.exe"));
   std::filesystem::current_path(cwd);
   EXPECT_EQ(resolved, prefix_.path().string() + "/dosdevices/c:/Vintaro/VINTARO.EXE");
   EXPECT_TRUE(std::filesystem::exists(resolved));
 }
 
 TEST_F(HostPathTest, AbsolutePosixPathStandsAsItIs) {
-  EXPECT_EQ(platform::ToHostPath("/opt/pos/vintaro.exe"), "/opt/pos/vintaro.exe");
+  EXPECT_EQ(platform::ToHostPath(PosPath("/opt/pos/vintaro.exe")), "/opt/pos/vintaro.exe");
 }
 #endif
 
