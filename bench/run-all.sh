@@ -4,7 +4,7 @@
 # utility is faster or smaller).
 #
 #   bench/run-all.sh
-# Environment: passed on to the scripts (RUNS, MB, FILES, IDLE);
+# Environment: passed on to the scripts (RUNS, MB, FILES, SIZES, IDLE);
 # QX_BENCH_BUILD (default build-bench) and QX_BENCH_UI_BUILD (default
 # build-bench-ui) name the build folders. The full output of each script
 # goes to results/ in QX_BENCH_BUILD.
@@ -29,6 +29,7 @@ run() {
 status=0
 run ftp /usr/bin/python3 "$root/bench/ftp_bench.py" "$bench_build" || status=1
 run unzip "$root/bench/unzip_bench.sh" "$bench_build" || status=1
+run unzip_folder "$root/bench/unzip_folder_bench.sh" "$bench_build" || status=1
 run ui "$root/bench/ui_bench.sh" "$ui_build" || status=1
 
 row() { printf '| %-42s | %-24s | %-30s | %6s |\n' "$@"; }
@@ -55,6 +56,20 @@ if [ -f "$results/unzip.txt" ] && grep -q '^ZipExtractor ms' "$results/unzip.txt
   uz=$(sed -nE 's/^unzip -o -q +ms:.*median ([0-9]+).*/\1/p' "$results/unzip.txt")
   what=$(sed -nE 's/^archive: ([0-9]+) entries, ([0-9]+) MB unpacked.*/extraction, \1 entries, \2 MB/p' "$results/unzip.txt")
   row "$what" "ZipExtractor $qx ms" "unzip -o $uz ms" "$(ratio "$qx" "$uz")"
+fi
+if [ -f "$results/unzip_folder.txt" ]; then
+  # One block per size: "archive: 4000 files in one folder ...", then the
+  # ZipExtractor and unzip lines with their medians.
+  files=""; qx=""
+  while IFS= read -r line; do
+    case "$line" in
+      archive:*) files=$(sed -E 's/^archive: ([0-9]+) files.*/\1/' <<<"$line") ;;
+      "ZipExtractor ms:"*) qx=$(sed -E 's/.*median ([0-9]+).*/\1/' <<<"$line") ;;
+      "unzip -o -q"*)
+        uz=$(sed -E 's/.*median ([0-9]+).*/\1/' <<<"$line")
+        row "extraction, $files files, one folder, c:\\" "ZipExtractor $qx ms" "unzip -o $uz ms" "$(ratio "$qx" "$uz")" ;;
+    esac
+  done <"$results/unzip_folder.txt"
 fi
 if [ -f "$results/ui.txt" ]; then
   read -r _ _ qx ref unit < <(grep '^figure start' "$results/ui.txt") &&

@@ -1,6 +1,6 @@
 // Extracts one archive through ZipExtractor, for bench/unzip_bench.sh, which
 // times it against Info-ZIP unzip in the same run.
-//   unzip_bench <archive> <folder>
+//   unzip_bench <archive> <folder>   (folder as the settings spell it: "c:\\" or a path here)
 #include <cstdio>
 #include <exception>
 
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "failed: %s: %s\n", item.c_str(), why.c_str());
       ++failures;
     };
-    zip.SetBaseDirectory(argv[2]);
+    zip.SetBaseDirectory(qx::PosPath(argv[2]));
     zip.SetFileName(argv[1]);
     const auto outcome = zip.ExtractFiles("*.*");
     std::printf("%d extracted, %d failed\n", outcome.extracted, outcome.failed);

@@ -7,14 +7,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <system_error>
-#include <vector>
 
-#include "platform/qx_error.h"
 #include "install/archive_entry_path.h"
+#include "platform/ascii.h"
 #include "platform/host_path.h"
 #include "platform/path_text.h"
+#include "platform/qx_error.h"
+#include "platform/staged_file.h"
 
 namespace qx {
 namespace fs = std::filesystem;
@@ -30,19 +30,6 @@ std::int64_t NowNs() {
       .count();
 }
 
-// A name nobody else uses in the target's folder; removed unless renamed into
-// place. Short, so that a target whose name is near the length limit still
-// gets one.
-fs::path TempNameBeside(const fs::path& target) {
-  static std::mt19937_64 random{std::random_device{}()};
-  static const char* const kHex = "0123456789abcdef";
-  std::string name = ".qx";
-  std::uint64_t bits = random();
-  for (int i = 0; i < 12; ++i, bits >>= 4) name.push_back(kHex[bits & 0xF]);
-  name += ".part";
-  return target.parent_path() / name;
-}
-
 bool IsSymlinkEntry(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t opsys = 0;
   zip_uint32_t attributes = 0;
@@ -51,24 +38,6 @@ bool IsSymlinkEntry(zip_t* archive, zip_uint64_t index) {
   const zip_uint32_t mode = attributes >> 16;
   return (mode & 0170000u) == 0120000u;
 }
-
-class TempFile {
- public:
-  explicit TempFile(fs::path p) : path_(std::move(p)) {}
-  ~TempFile() {
-    if (!path_.empty()) {
-      std::error_code ec;
-      fs::remove(path_, ec);
-    }
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const fs::path& path() const { return path_; }
-  void Release() { path_.clear(); }
-
- private:
-  fs::path path_;
-};
 
 class OpenEntry {
  public:
@@ -84,45 +53,11 @@ class OpenEntry {
   zip_file_t* file_;
 };
 
-char LowerAscii(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-#ifndef _WIN32
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-#endif
-
-// A base spelled with a drive letter ("c:\") is a Windows folder, whatever
+// A base spelled with a drive letter ("c:\\") is a Windows folder, whatever
 // machine it is resolved on.
 bool IsDriveSpelling(std::string_view folder) {
   return folder.size() >= 2 && std::isalpha(static_cast<unsigned char>(folder[0])) != 0 &&
          folder[1] == ':';
-}
-
-// The name under which `dir` already holds `part`, letter case aside, as
-// Windows would find it; `part` itself when nothing there matches. An exact
-// match wins; among other spellings the lowest, so the choice never depends
-// on the folder's order.
-std::string ExistingSpelling(const fs::path& dir, const std::string& part) {
-#ifdef _WIN32
-  (void)dir;  // the file system itself finds it whatever the letter case
-  return part;
-#else
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(dir / PathFromUtf8(part), ec))) return part;
-  std::string found;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = PathToUtf8(it->path().filename());
-    if (EqualNoCase(name, part) && (found.empty() || name < found)) found = name;
-  }
-  return found.empty() ? part : found;
-#endif
 }
 
 // The archive opened read-only, or null with `error` set. On Windows through
@@ -146,7 +81,7 @@ bool MatchesMask(std::string_view mask, std::string_view name) {
   // Iterative wildcard match with one back-track point for the last '*'.
   std::size_t m = 0, n = 0, star = std::string_view::npos, after_star = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(name[n]))) {
+    if (m < mask.size() && (mask[m] == '?' || AsciiLower(mask[m]) == AsciiLower(name[n]))) {
       ++m;
       ++n;
     } else if (m < mask.size() && mask[m] == '*') {
@@ -162,6 +97,7 @@ bool MatchesMask(std::string_view mask, std::string_view name) {
   while (m < mask.size() && mask[m] == '*') ++m;
   return m == mask.size();
 }
+
 
 ZipExtractor::~ZipExtractor() { Close(); }
 
@@ -208,11 +144,23 @@ void ZipExtractor::KeepAliveThrottled() {
 
 ZipExtractor::Outcome ZipExtractor::ExtractFiles(std::string_view mask) {
   if (archive_ == nullptr) throw QxError("No archive is open to extract.");
-  const fs::path base = PathFromUtf8(platform::ToHostPath(base_directory_));
+  std::string base = platform::ToHostPath(base_directory_);
   std::error_code ec;
-  if (!base.is_absolute() || !fs::is_directory(base, ec)) {
+  const fs::path base_path = PathFromUtf8(base);
+  if (!base_path.is_absolute() || !fs::is_directory(base_path, ec)) {
     throw QxError("Cannot extract to " + base_directory_.text() + ": the folder does not exist.");
   }
+  // The base as the system resolves it (the Wine drive map is a symbolic
+  // link), so each item's path is not resolved through the links again.
+  if (const fs::path resolved = fs::canonical(base_path, ec); !ec) base = PathToUtf8(resolved);
+  while (base.size() > 1 && (base.back() == '/' || base.back() == kPathSep)) base.pop_back();
+  if (base.size() == 1 && base.back() == '/') base.clear();  // the root: "" + "/" + part
+  // Below a drive root, what stands there in another letter case is what
+  // an item replaces, as on Windows; a path of this machine is taken as it
+  // is spelled.
+  windows_names_ = IsDriveSpelling(base_directory_.text());
+  folders_.clear();
+  buffer_.resize(kChunk);
 
   Outcome outcome;
   const zip_int64_t count = zip_get_num_entries(archive_, 0);
@@ -226,7 +174,7 @@ ZipExtractor::Outcome ZipExtractor::ExtractFiles(std::string_view mask) {
     }
     if (OnArchiveItemProgress) OnArchiveItemProgress(name);
     std::string failure = raw == nullptr ? std::string("its name cannot be read")
-                                         : ExtractItem(index, name);
+                                         : ExtractItem(index, name, base);
     if (failure.empty()) {
       ++outcome.extracted;
     } else {
@@ -241,25 +189,58 @@ ZipExtractor::Outcome ZipExtractor::ExtractFiles(std::string_view mask) {
   return outcome;
 }
 
-std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& name) {
+std::string ZipExtractor::SpellingIn(const std::string& folder, const std::string& part) {
+#ifdef _WIN32
+  (void)folder;  // the file system itself finds it whatever the letter case
+  return part;
+#else
+  if (!windows_names_) return part;
+  Folder& f = folders_[folder];
+  if (!f.index) f.index = FolderIndex(PathFromUtf8(folder.empty() ? "/" : folder));
+  return f.index->Find(part).value_or(part);
+#endif
+}
+
+void ZipExtractor::Written(const std::string& folder, const std::string& name) {
+  const auto at = folders_.find(folder);
+  if (at != folders_.end() && at->second.index) at->second.index->Add(name);
+}
+
+std::string ZipExtractor::MakeFolder(const std::string& parent, const std::string& name,
+                                     const std::string& folder) {
+  // Known from an earlier item of this extraction: no need to look again.
+  Folder& f = folders_[folder];
+  if (f.stands) return {};
+  const fs::path path = PathFromUtf8(folder);
+  std::error_code ec;
+  if (!fs::is_directory(path, ec)) {
+    if (!fs::create_directory(path, ec) && !fs::is_directory(path)) {
+      return "cannot create the folder " + folder +
+             (ec ? ": " + ec.message() : std::string(": a file stands there"));
+    }
+    Written(parent, name);
+  }
+  f.stands = true;
+  return {};
+}
+
+std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& name,
+                                      const std::string& base) {
   const EntryPath where = ConfineEntryPath(name);
   if (!where.ok()) return "refused, " + where.refused;
 
-  fs::path target = PathFromUtf8(platform::ToHostPath(base_directory_));
-  // Below a drive root, what stands there in another letter case is what
-  // the item replaces, as on Windows; a path of this machine is taken as
-  // it is spelled.
-  const bool windows_names = IsDriveSpelling(base_directory_.text());
+  std::string folder = base;
+  std::string target;
+  std::string spelled;
   const std::size_t folders = where.is_directory ? where.parts.size() : where.parts.size() - 1;
   for (std::size_t k = 0; k < where.parts.size(); ++k) {
-    target /= PathFromUtf8(windows_names ? ExistingSpelling(target, where.parts[k]) : where.parts[k]);
+    spelled = SpellingIn(folder, where.parts[k]);
+    target = folder;
+    target += kPathSep;
+    target += spelled;
     if (k >= folders) break;
-    std::error_code ec;
-    if (fs::is_directory(target, ec)) continue;
-    if (!fs::create_directory(target, ec) && !fs::is_directory(target)) {
-      return "cannot create the folder " + PathToUtf8(target) +
-             (ec ? ": " + ec.message() : std::string(": a file stands there"));
-    }
+    if (std::string why = MakeFolder(folder, spelled, target); !why.empty()) return why;
+    folder = target;
   }
   if (where.is_directory) return {};
 
@@ -273,50 +254,34 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
   if ((st.valid & ZIP_STAT_SIZE) == 0 || (st.valid & ZIP_STAT_CRC) == 0) {
     return "its header gives no size or checksum";
   }
-  {
-    std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(target, ec))) {
-      return "a folder stands where the file " + PathToUtf8(target) + " should go";
-    }
-  }
-
   OpenEntry entry(zip_fopen_index(archive_, index, 0));
   if (entry.get() == nullptr) return std::string("cannot open it: ") + zip_strerror(archive_);
 
-  TempFile temp(TempNameBeside(target));
-  std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
-  if (!out) return "cannot create " + PathToUtf8(temp.path());
-
-  std::vector<char> buffer(kChunk);
+  // A folder where the file should go makes the commit fail, and the
+  // folder stays as it is.
+  Folder& into = folders_[folder];
+  if (!into.staging) into.staging = std::make_unique<platform::StagingFolder>(folder.empty() ? "/" : folder);
+  platform::StagedFile out;
+  if (std::string why = out.Open(*into.staging, spelled); !why.empty()) return why;
   zip_uint64_t total = 0;
   uLong crc = crc32(0L, Z_NULL, 0);
   for (;;) {
-    const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
+    const zip_int64_t got = zip_fread(entry.get(), buffer_.data(), buffer_.size());
     if (got < 0) return std::string("cannot read its data: ") + zip_file_strerror(entry.get());
     if (got == 0) break;
     total += static_cast<zip_uint64_t>(got);
     if (total > st.size) return "it holds more data than its header says";
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
-    out.write(buffer.data(), static_cast<std::streamsize>(got));
-    if (!out) return "cannot write " + PathToUtf8(temp.path());
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer_.data()), static_cast<uInt>(got));
+    if (!out.Write(buffer_.data(), static_cast<std::size_t>(got))) return "cannot write " + target;
     KeepAliveThrottled();
   }
-  out.close();
-  if (!out) return "cannot write " + PathToUtf8(temp.path());
   if (total != st.size) return "its data is shorter than its header says";
   if (crc != st.crc) return "its data does not match its checksum";
 
-  if ((st.valid & ZIP_STAT_MTIME) != 0) {
-    std::error_code ec;  // a file without its date is still a good file
-    fs::last_write_time(temp.path(),
-                        std::chrono::file_clock::from_sys(
-                            std::chrono::system_clock::from_time_t(st.mtime)),
-                        ec);
-  }
-  std::error_code ec;
-  fs::rename(temp.path(), target, ec);
-  if (ec) return "cannot put " + PathToUtf8(target) + " in place: " + ec.message();
-  temp.Release();
+  const std::optional<std::int64_t> modified =
+      (st.valid & ZIP_STAT_MTIME) != 0 ? std::optional<std::int64_t>(st.mtime) : std::nullopt;
+  if (std::string why = out.Commit(modified); !why.empty()) return why;
+  Written(folder, spelled);
   return {};
 }
 

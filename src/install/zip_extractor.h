@@ -3,17 +3,23 @@
 // and every item matching a mask written below a base folder at its stored
 // path, with one event per item as it goes and one per item that fails.
 //
-// Each file is written to a temporary file beside its target and renamed into
-// place only when it is whole and its size and CRC-32 match the archive's, so
-// a failed item never leaves a truncated file where a good one stood. A name
+// Each file is staged (platform/staged_file.h) and put in place only when it
+// is whole and its size and CRC-32 match the archive's, so a failed item
+// never leaves a truncated file where a good one stood. A name
 // that could land outside the base folder (see ConfineEntryPath) is a failed
 // item and nothing of it is written; so is a symbolic link.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "platform/folder_index.h"
 #include "platform/pos_path.h"
+#include "platform/staged_file.h"
 
 struct zip;
 
@@ -65,8 +71,18 @@ class ZipExtractor {
   std::function<void()> OnKeepAlive;
 
  private:
-  // Empty on success, otherwise why the item failed.
-  std::string ExtractItem(std::uint64_t index, const std::string& name);
+  // Empty on success, otherwise why the item failed. `base` is the base
+  // folder's path text without a trailing separator.
+  std::string ExtractItem(std::uint64_t index, const std::string& name, const std::string& base);
+  // The name under which `folder` holds `part` as Windows would find it;
+  // `part` itself when nothing there matches or the base is not a drive
+  // root. Each folder is read once per extraction.
+  std::string SpellingIn(const std::string& folder, const std::string& part);
+  // Keeps the folder's index current with a name this extraction made.
+  void Written(const std::string& folder, const std::string& name);
+  // Makes `folder` (`name` in `parent`) unless it is there; empty text on success.
+  std::string MakeFolder(const std::string& parent, const std::string& name,
+                         const std::string& folder);
   void KeepAliveThrottled();
   void Close();
 
@@ -74,6 +90,15 @@ class ZipExtractor {
   std::string file_name_;
   zip* archive_ = nullptr;
   std::int64_t last_keep_alive_ns_ = 0;
+  bool windows_names_ = false;
+  // What one extraction knows of each folder below the base, by its path.
+  struct Folder {
+    std::optional<FolderIndex> index;  // read once, kept current
+    bool stands = false;               // known to exist
+    std::unique_ptr<platform::StagingFolder> staging;
+  };
+  std::unordered_map<std::string, Folder> folders_;
+  std::vector<char> buffer_;
 };
 
 // '*' and '?' wildcards, ASCII letter case ignored; "*.*" matches every name.

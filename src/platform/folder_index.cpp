@@ -39,8 +39,12 @@ std::optional<std::string> FolderIndex::Find(std::string_view name) const {
 void FolderIndex::Add(const std::string& name) { by_lower_[AsciiLower(name)].insert(name); }
 
 std::optional<std::string> FindSpelling(const fs::path& folder, std::string_view name) {
+#ifndef _WIN32
+  // Where case tells names apart, one that stands there as asked is found
+  // without reading the folder. Windows would say so for any spelling.
   std::error_code ec;
   if (fs::exists(fs::symlink_status(folder / PathFromUtf8(name), ec))) return std::string(name);
+#endif
   return FolderIndex(folder).Find(name);
 }
 

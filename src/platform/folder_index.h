@@ -35,8 +35,9 @@ class FolderIndex {
   std::unordered_map<std::string, std::set<std::string, std::less<>>> by_lower_;
 };
 
-// The spelling `name` has in `folder`: `name` itself when it stands there
-// as spelled (without reading the folder), else as FolderIndex finds it.
+// The spelling `name` has in `folder`, as FolderIndex finds it; where the
+// file system tells case apart, a name that stands there as asked is taken
+// without reading the folder.
 std::optional<std::string> FindSpelling(const std::filesystem::path& folder, std::string_view name);
 
 }  // namespace qx
