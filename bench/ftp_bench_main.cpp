@@ -6,12 +6,12 @@
 #include <exception>
 #include <string>
 
+#include "commands/update_check.h"
 #include "core/app_state.h"
 #include "core/window_port.h"
 #include "update/ftp_session.h"
 #include "update/server_endpoint.h"
 #include "update/session_events.h"
-#include "update/update_check.h"
 
 namespace {
 
@@ -86,9 +86,9 @@ int main(int argc, char** argv) {
       state.shared.app_dir = argv[3];
       state.shared.pos_exe_path = qx::PosPath(argv[4]);
       state.shared.xfer = true;
-      qx::UpdateContext context;
-      context.endpoint = *endpoint;
-      qx::check_butClick(state, window, context);
+      qx::UpdateServer server;
+      server.endpoint = *endpoint;
+      qx::CheckForPosUpdate(state, window, server, /*quiet_check=*/false);
       if (state.update.web_version_no == 0 || window.MessagePanel().empty()) {
         std::fprintf(stderr, "the check did not finish: %s\n", window.MessagePanel().c_str());
         return 1;

@@ -18,10 +18,9 @@ function(qx_target_defaults target)
   endif()
 endfunction()
 
-# One static library per layer, its sources the .cpp files of its folder.
-function(qx_layer_library target dir)
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  add_library(${target} STATIC ${sources})
+# One static library per layer, from the sources it names.
+function(qx_layer_library target)
+  add_library(${target} STATIC ${ARGN})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   qx_target_defaults(${target})
 endfunction()

@@ -10,18 +10,19 @@
 #include <vector>
 
 #include "app/checkprevious.h"
+#include "commands/update_commands.h"
 #include "core/app_state.h"
+#include "core/clock.h"
 #include "platform/executable_path.h"
+#include "platform/regional_month.h"
 #include "ui/main_frm.h"
 #include "ui/qt_dialogs.h"
+#include "ui/self_update_wizard.h"
 #include "ui/session_end.h"
 #include "ui/setting_frm.h"
 #include "ui/tut_frm.h"
-
-#ifdef QX_HAVE_UPDATE
-#include "ui/update_commands.h"
-#include "update/server_endpoint.h"
-#endif
+#include "update/self_update.h"
+#include "update/update_server.h"
 
 namespace {
 
@@ -30,21 +31,14 @@ struct InstanceRelease {
   ~InstanceRelease() { qx::ReleaseInstance(); }
 };
 
-std::unique_ptr<qx::ui::MainCommands> MakeCommands(const std::string& own_exe,
-                                                   const std::vector<std::string>& parameters) {
-#ifdef QX_HAVE_UPDATE
-  // The update server of the build, unless QX_UPDATE_SERVER names another
-  // (staging, the demo server, tests).
-  qx::ServerEndpoint endpoint = qx::DefaultEndpoint();
-  if (const char* server = std::getenv("QX_UPDATE_SERVER"); server != nullptr && *server != 0) {
-    if (auto parsed = qx::ParseEndpoint(server)) endpoint = *parsed;
+// The update server of the build, unless QX_UPDATE_SERVER names another
+// (staging, the demo server, tests).
+qx::UpdateServer ChosenServer() {
+  qx::UpdateServer server;
+  if (const char* named = std::getenv("QX_UPDATE_SERVER"); named != nullptr && *named != 0) {
+    if (auto parsed = qx::ParseEndpoint(named)) server.endpoint = *parsed;
   }
-  return std::make_unique<qx::ui::UpdateCommands>(endpoint, own_exe, parameters);
-#else
-  (void)own_exe;
-  (void)parameters;
-  return nullptr;
-#endif
+  return server;
 }
 
 }  // namespace
@@ -69,7 +63,12 @@ int main(int argc, char** argv) {
   const std::string own_exe = qx::platform::OwnExecutablePath();
 
   qx::AppState state;
-  qx::ui::Tmain_frm main_frm(state, parameters, own_exe, MakeCommands(own_exe, parameters));
+  const qx::UpdateServer server = ChosenServer();
+  qx::ui::SelfUpdateWizard webwiz;
+  qx::SelfUpdater self_update(qx::MakeSelfUpdateSettings(server, own_exe, parameters), webwiz);
+  const qx::SystemClock clock;
+  qx::UpdateCommands commands(server, self_update, clock, qx::platform::RegionalMonthAbbrev);
+  qx::ui::Tmain_frm main_frm(state, parameters, own_exe, commands);
   qx::ui::Tsetting_frm setting_frm(state.shared, main_frm.dialogs(), &main_frm);
   qx::ui::Ttut_frm tut_frm(state.shared, &main_frm);
   main_frm.SetSettingsDialog(&setting_frm);

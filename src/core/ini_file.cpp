@@ -12,8 +12,8 @@
 #include "platform/ascii.h"
 #include "platform/path_text.h"
 #include "platform/qx_error.h"
-#include "platform/utf8.h"
 #include "platform/replace_file.h"
+#include "platform/utf8.h"
 
 namespace qx {
 namespace {

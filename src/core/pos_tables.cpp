@@ -1,9 +1,9 @@
 #include "core/pos_tables.h"
 
-#include "platform/qx_error.h"
 #include "core/sql_select.h"
 #include "core/table_file.h"
 #include "platform/host_path.h"
+#include "platform/qx_error.h"
 
 namespace qx {
 namespace {

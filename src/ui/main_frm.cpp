@@ -23,7 +23,6 @@
 #include "ui/handler_guard.h"
 #include "ui/legacy_font.h"
 #include "ui/setting_frm.h"
-#include "ui/startup_check.h"
 #include "ui/tut_frm.h"
 #include "ui/wrapped_button.h"
 
@@ -92,15 +91,14 @@ QLabel* Panel(QStatusBar* bar, const char* name, int width, Qt::Alignment alignm
 }  // namespace
 
 Tmain_frm::Tmain_frm(AppState& state, std::vector<std::string> parameters,
-                     std::string own_exe_path, std::unique_ptr<MainCommands> commands,
-                     QWidget* parent)
+                     std::string own_exe_path, MainCommands& commands, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       state_(state),
       parameters_(std::move(parameters)),
       own_exe_path_(std::move(own_exe_path)),
-      commands_(commands ? std::move(commands) : std::make_unique<MainCommands>()),
+      commands_(commands),
       dialogs_(this, [this] { return DialogAnchor(); }) {
   InitUiResources();
   setObjectName("main_frm");
@@ -242,7 +240,7 @@ void Tmain_frm::FormCreate() {
     dialogs_.ShowError(*created.error);
     return;
   }
-  RunHandler(dialogs_, [this] { commands_->SetUpdateLog(state_, *this); });
+  RunHandler(dialogs_, [this] { commands_.SetUpdateLog(state_.shared); });
 }
 
 void Tmain_frm::FormShow() {
@@ -472,15 +470,15 @@ void Tmain_frm::rel_hist_butClick() {
 }
 
 void Tmain_frm::check_butClick() {
-  RunCommand([this] { commands_->CheckClick(state_, *this); });
+  RunCommand([this] { commands_.CheckForUpdate(state_, *this); });
 }
 
 void Tmain_frm::patch_butClick() {
-  RunCommand([this] { commands_->PatchClick(state_, *this); });
+  RunCommand([this] { commands_.ApplyNewestUpdate(state_, *this); });
 }
 
 void Tmain_frm::patch_butMouseDown() {
-  RunCommand([this] { commands_->PatchRightButton(state_, *this); });
+  RunCommand([this] { commands_.ApplyCheckedArchive(state_, *this); });
 }
 
 void Tmain_frm::setting_butClick() {
@@ -503,16 +501,11 @@ void Tmain_frm::close_butClick() {
 
 void Tmain_frm::min_timerTimer() {
   min_timer_->stop();  // the start-up check runs once
-  RunTick("min_timer", [this] {
-    StartupCheck(state_, *this,
-                 {[this] { return commands_->NewVersionAvailable(state_, *this); },
-                  [this] { commands_->RunSelfUpdate(state_, *this); },
-                  [this] { commands_->CheckClick(state_, *this); }});
-  });
+  RunTick("min_timer", [this] { commands_.StartupCheck(state_, *this); });
 }
 
 void Tmain_frm::autotimerTimer() {
-  RunTick("autotimer", [this] { commands_->CheckClick(state_, *this); });
+  RunTick("autotimer", [this] { commands_.CheckForUpdate(state_, *this); });
 }
 
 void Tmain_frm::mytrayDblClick() { RestoreFromTray(); }

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/main_commands.h"
 #include "core/app_state.h"
 #include "core/window_port.h"
 #include "platform/shell.h"
 #include "ui/command_gate.h"
-#include "ui/main_commands.h"
 #include "ui/qt_dialogs.h"
 
 class QAction;
@@ -43,10 +43,9 @@ class Tmain_frm : public QWidget, public WindowPort {
   static constexpr int kPeriodicCheckMs = 4 * 60 * 60 * 1000;
 
   // Creation runs FormCreate (debug switch, caption, settings, system type,
-  // self-update log), then starts both timers. `commands` may be null: the
-  // buttons then do nothing.
+  // self-update log), then starts both timers. `commands` outlive the window.
   Tmain_frm(AppState& state, std::vector<std::string> parameters, std::string own_exe_path,
-            std::unique_ptr<MainCommands> commands = nullptr, QWidget* parent = nullptr);
+            MainCommands& commands, QWidget* parent = nullptr);
   ~Tmain_frm() override;
 
   void SetSettingsDialog(Tsetting_frm* dialog) { setting_frm_ = dialog; }
@@ -155,7 +154,7 @@ class Tmain_frm : public QWidget, public WindowPort {
   AppState& state_;
   std::vector<std::string> parameters_;
   std::string own_exe_path_;
-  std::unique_ptr<MainCommands> commands_;
+  MainCommands& commands_;
   QtDialogs dialogs_;
   CommandGate gate_;
   Tsetting_frm* setting_frm_ = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/self_update_wizard.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,22 +42,26 @@ SelfUpdateWizard::SelfUpdateWizard(QWidget* parent)
 QString SelfUpdateWizard::StepText() const { return step_->text(); }
 int SelfUpdateWizard::Percent() const { return progress_->value(); }
 
-void SelfUpdateWizard::Run(
-    const std::function<std::string(const std::function<void(const std::string&, int)>&)>& update,
-    const std::function<void()>& keep_alive) {
-  close_->setEnabled(false);
-  show();
-  raise();
-  const std::string outcome = update([&](const std::string& step, int percent) {
-    step_->setText(QString::fromStdString(step));
-    progress_->setValue(std::clamp(percent, 0, 100));
-    if (keep_alive) keep_alive();
-  });
-  // Reaching here means the utility was not restarted: say why and wait.
-  if (!outcome.empty()) step_->setText(QString::fromStdString(outcome));
+void SelfUpdateWizard::ShowStep(const std::string& step, int percent) {
+  if (!isVisible()) {
+    close_->setEnabled(false);
+    show();
+    raise();
+  }
+  step_->setText(QString::fromStdString(step));
+  progress_->setValue(std::clamp(percent, 0, 100));
+  KeepAlive();
+}
+
+void SelfUpdateWizard::ShowOutcome(const std::string& text) {
+  if (!text.empty()) step_->setText(QString::fromStdString(text));
   close_->setEnabled(true);
   close_->setFocus();
   exec();
+}
+
+void SelfUpdateWizard::KeepAlive() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace qx::ui

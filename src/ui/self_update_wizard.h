@@ -1,10 +1,11 @@
 #pragma once
-// `webwiz`: the window around the self-update. It shows each step of the
-// update with its percentage while the update runs, and stays up with what
-// happened when the update did not end in a restart.
+// `webwiz`: the window around the self-update. It opens with the update's
+// first step, shows each step with its percentage while the update runs,
+// and stays up with what happened when the update did not end in a restart.
 #include <QDialog>
-#include <functional>
 #include <string>
+
+#include "update/self_update_progress.h"
 
 class QLabel;
 class QProgressBar;
@@ -12,19 +13,16 @@ class QPushButton;
 
 namespace qx::ui {
 
-class SelfUpdateWizard : public QDialog {
+class SelfUpdateWizard : public QDialog, public SelfUpdateProgress {
   Q_OBJECT
 
  public:
   explicit SelfUpdateWizard(QWidget* parent = nullptr);
 
-  // Shows the window, runs `update` (which reports its steps through the
-  // callback it is given and returns what happened), then waits for the
-  // operator to close the window. `keep_alive` lets the window paint
-  // between steps.
-  void Run(const std::function<std::string(
-               const std::function<void(const std::string& step, int percent)>&)>& update,
-           const std::function<void()>& keep_alive);
+  void ShowStep(const std::string& step, int percent) override;
+  // Waits for the operator to close the window.
+  void ShowOutcome(const std::string& text) override;
+  void KeepAlive() override;
 
   QString StepText() const;
   int Percent() const;

@@ -6,6 +6,7 @@
 #include "platform/host_path.h"
 #include "platform/path_text.h"
 #include "update/session_events.h"
+#include "update/update_session.h"
 
 namespace qx {
 namespace {
@@ -34,7 +35,7 @@ std::optional<std::string> FirstStoreDataName(const std::string& host_dir) {
   return first;
 }
 
-void UploadStoreData(const SharedState& shared, WindowPort& window, const UpdateContext& context) {
+void UploadStoreData(const SharedState& shared, WindowPort& window, const UpdateServer& server) {
   const std::string host_dir = platform::ToHostPath(shared.pos_dir);
   const auto name = FirstStoreDataName(host_dir);
   if (!name) return;
@@ -49,7 +50,7 @@ void UploadStoreData(const SharedState& shared, WindowPort& window, const Update
   send_ftp.LocalFile = local;
   send_ftp.RemoteFile = *name;
   send_ftp.Overwrite = true;
-  PrepareSession(send_ftp, context, context.upload_account, FtpSession::kModeBinary, shared.xfer);
+  PrepareSession(send_ftp, server, server.upload_account, FtpSession::kModeBinary, shared.xfer);
   send_ftp.Logon();
   send_ftp.Upload();
   send_ftp.Logoff();

@@ -6,7 +6,7 @@
 
 #include "core/app_state.h"
 #include "core/window_port.h"
-#include "update/update_context.h"
+#include "update/update_server.h"
 
 namespace qx {
 
@@ -18,6 +18,6 @@ std::optional<std::string> FirstStoreDataName(const std::string& host_dir);
 // Searches pos_dir and, when the first match is a file, uploads it under its
 // bare name: log on, upload, log off, none of it guarded. When nothing
 // matches, no connection is opened.
-void UploadStoreData(const SharedState& shared, WindowPort& window, const UpdateContext& context);
+void UploadStoreData(const SharedState& shared, WindowPort& window, const UpdateServer& server);
 
 }  // namespace qx

@@ -13,9 +13,9 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/path_text.h"
 #include "platform/qx_error.h"
 #include "update/ftp_error.h"
-#include "platform/path_text.h"
 
 namespace qx {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "platform/utf8.h"
 #include "platform/path_text.h"
+#include "platform/utf8.h"
 
 namespace qx {
 namespace {

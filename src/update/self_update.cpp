@@ -18,8 +18,9 @@
 
 #include "core/file_version_text.h"
 #include "core/profile_file.h"
-#include "platform/qx_error.h"
+#include "platform/ascii.h"
 #include "platform/path_text.h"
+#include "platform/qx_error.h"
 #include "update/sha256.h"
 
 namespace qx {
@@ -58,11 +59,6 @@ bool IsBareFileName(const std::string& name) {
   return true;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool IsSha256Hex(const std::string& s) {
   if (s.size() != 64) return false;
   for (char c : s) {
@@ -92,7 +88,7 @@ ControlFileReading ReadControlFile(const std::string& path) {
   offer.version = Trim(ini.ReadString(kSelfUpdateSignature, "version", ""));
   offer.file = Trim(ini.ReadString(kSelfUpdateSignature, "file", ""));
   const std::string size_text = Trim(ini.ReadString(kSelfUpdateSignature, "size", ""));
-  offer.sha256 = Lower(Trim(ini.ReadString(kSelfUpdateSignature, "sha256", "")));
+  offer.sha256 = AsciiLower(Trim(ini.ReadString(kSelfUpdateSignature, "sha256", "")));
 
   std::vector<std::uint32_t> parts;
   if (!ParseVersionParts(offer.version, parts)) {
@@ -160,24 +156,30 @@ void RestartProcess(const std::string& exe, const std::vector<std::string>& argu
   throw QxError("Restart of " + exe + " failed: " + std::strerror(errno));
 }
 
-SelfUpdateSettings MakeSelfUpdateSettings(const SharedState& shared, const UpdateContext& context,
+SelfUpdateSettings MakeSelfUpdateSettings(const UpdateServer& server,
                                           const std::string& own_exe_path,
                                           const std::vector<std::string>& arguments) {
   SelfUpdateSettings s;
-  s.endpoint = context.endpoint;
-  s.account = context.update_account;
-  s.timeouts = context.timeouts;
+  s.endpoint = server.endpoint;
+  s.account = server.update_account;
+  s.timeouts = server.timeouts;
   s.own_exe_path = own_exe_path;
   s.own_version = GetFileVersionText(own_exe_path);
-  s.app_dir = shared.app_dir;
   s.arguments = arguments;
   return s;
 }
 
-SelfUpdater::SelfUpdater(SelfUpdateSettings settings)
-    : settings_(std::move(settings)), log_(settings_.app_dir + kUpdateLogName) {}
+SelfUpdater::SelfUpdater(SelfUpdateSettings settings, SelfUpdateProgress& webwiz)
+    : settings_(std::move(settings)),
+      webwiz_(webwiz),
+      log_(settings_.app_dir.empty() ? std::string() : settings_.app_dir + kUpdateLogName) {}
 
-void SelfUpdater::Prepare(FtpSession& session) const {
+void SelfUpdater::SetUpdateLog(const std::string& app_dir) {
+  settings_.app_dir = app_dir;
+  log_ = UpdateLog(app_dir + kUpdateLogName);
+}
+
+void SelfUpdater::Prepare(FtpSession& session) {
   session.RemoteHost = settings_.endpoint.host;
   session.RemotePort = settings_.endpoint.port;
   session.User = settings_.account.user;
@@ -185,11 +187,20 @@ void SelfUpdater::Prepare(FtpSession& session) const {
   session.TransferMode = FtpSession::kModeBinary;
   session.Passive = true;  // whatever the transfer-mode setting says
   session.Timeouts = settings_.timeouts;
-  session.OnKeepAlive = settings_.keep_alive;
+  session.OnKeepAlive = [this] { webwiz_.KeepAlive(); };
+}
+
+void SelfUpdater::RunWizard() {
+  const WizardResult result = Install([this](const std::string& step, int percent) {
+    webwiz_.ShowStep(step, percent);
+  });
+  // Reaching here means the utility was not restarted.
+  webwiz_.ShowOutcome(result.message);
 }
 
 bool SelfUpdater::NewVersionAvailable() {
   offer_.reset();
+  if (settings_.app_dir.empty()) return false;  // the log is not set yet
   log_.Write("Checking for a new version (running " + settings_.own_version + ")");
   const std::string control = settings_.app_dir + kSelfUpdateControlFile;
   try {
@@ -225,7 +236,7 @@ bool SelfUpdater::NewVersionAvailable() {
   return true;
 }
 
-WizardResult SelfUpdater::Execute(
+WizardResult SelfUpdater::Install(
     const std::function<void(const std::string& step, int percent)>& progress) {
   auto step = [&](const std::string& text, int percent) {
     if (progress) progress(text, percent);
@@ -290,7 +301,7 @@ WizardResult SelfUpdater::Execute(
     discard();
     return fail("cannot move " + settings_.own_exe_path + " aside: " + ec.message());
   }
-  log_.Write("Moved the running version aside to " + aside.string());
+  log_.Write("Moved the running version aside to " + PathToUtf8(aside));
   fs::rename(PathFromUtf8(fresh), own, ec);
   if (ec) {
     const std::string why = ec.message();

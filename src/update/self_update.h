@@ -24,11 +24,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app_state.h"
 #include "update/ftp_session.h"
+#include "update/self_update_progress.h"
 #include "update/server_endpoint.h"
-#include "update/update_context.h"
 #include "update/update_log.h"
+#include "update/update_server.h"
 
 namespace qx {
 
@@ -64,19 +64,19 @@ struct SelfUpdateSettings {
   FtpTimeouts timeouts;
   std::string own_exe_path;  // the running executable, a path of this machine
   std::string own_version;   // its FileVersion text
-  std::string app_dir;       // its folder, with the trailing separator
+  // Its folder, with the trailing separator. Empty until the main window's
+  // creation sets the log (SelfUpdater::SetUpdateLog).
+  std::string app_dir;
   std::vector<std::string> arguments;  // the parameters it was started with
   // How the updated utility is started; tests replace it.
   std::function<void(const std::string& exe, const std::vector<std::string>& arguments)> restart =
       RestartProcess;
-  // Called often while a transfer blocks.
-  std::function<void()> keep_alive;
 };
 
-// What the main window gives its self-update: the server, account and
-// time-outs of `context`, the running executable with the FileVersion read
-// from it, app_dir, and the parameters to restart with.
-SelfUpdateSettings MakeSelfUpdateSettings(const SharedState& shared, const UpdateContext& context,
+// What the entry sequence gives its self-update: the server, account and
+// time-outs of `server`, the running executable with the FileVersion read
+// from it, and the parameters to restart with.
+SelfUpdateSettings MakeSelfUpdateSettings(const UpdateServer& server,
                                           const std::string& own_exe_path,
                                           const std::vector<std::string>& arguments);
 
@@ -85,28 +85,39 @@ struct WizardResult {
   std::string message;  // what happened, for the wizard's window
 };
 
+// The one self-update of the utility: `webup` asks, `webwiz` installs.
 class SelfUpdater {
  public:
-  explicit SelfUpdater(SelfUpdateSettings settings);
+  // `webwiz` is the window the wizard shows its steps in.
+  SelfUpdater(SelfUpdateSettings settings, SelfUpdateProgress& webwiz);
+
+  // The main window's creation, once the settings are read: each step from
+  // now on goes to app_dir + "update.log". Until then no newer version is
+  // offered and the server is not asked.
+  void SetUpdateLog(const std::string& app_dir);
 
   // Fetches the control file into app_dir and compares its version with the
   // running one. False when the server cannot be reached or the file is
   // missing or malformed (each logged). The working folder is not changed.
   bool NewVersionAvailable();
 
+  // The wizard: Install with each step shown in its window, then, when the
+  // utility was not restarted, what happened.
+  void RunWizard();
+
   // Makes the utility's folder the working folder, then fetches, checks and
   // installs the offered version and restarts it. `progress` gets each step
   // with a percentage. Without an offer from NewVersionAvailable it asks the
   // server first. Returns only when the restart did not happen.
-  WizardResult Execute(const std::function<void(const std::string& step, int percent)>& progress);
+  WizardResult Install(const std::function<void(const std::string& step, int percent)>& progress);
 
   const std::optional<SelfUpdateOffer>& offer() const { return offer_; }
-  const UpdateLog& log() const { return log_; }
 
  private:
-  void Prepare(FtpSession& session) const;
+  void Prepare(FtpSession& session);
 
   SelfUpdateSettings settings_;
+  SelfUpdateProgress& webwiz_;
   UpdateLog log_;
   std::optional<SelfUpdateOffer> offer_;
 };

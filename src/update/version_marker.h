@@ -12,7 +12,7 @@ inline constexpr const char* kVersionMarkerFileName = "qxversion.ini";
 // The marker's path on this machine: the folder of pos_exe_path, resolved.
 std::string VersionMarkerPath(const SharedState& shared);
 
-// Writes webver := `web_version_no` in decimal; other content stays as it
+// Sets webver to `web_version_no` in decimal; other content stays as it
 // is. Raises QxError when the file cannot be written.
 void WriteVersionMarker(const SharedState& shared, std::int32_t web_version_no);
 

@@ -13,6 +13,7 @@
 #include "core/ini_file.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/wine_prefix.h"
 
 namespace qx {
 namespace {
@@ -33,10 +34,8 @@ class StartupTest : public ::testing::Test {
     exe_ = app_.file("qx_update");
     fs::copy_file(QX_BINARY_DIR "/bin/qx_update", exe_);
     // A POS drive in a Wine prefix, with the configuration table.
-    fs::create_directories(prefix_.path() / "drive_c" / "vintaro");
-    fs::create_directories(prefix_.path() / "dosdevices");
-    fs::create_directory_symlink("../drive_c", prefix_.path() / "dosdevices" / "c:");
-    const std::string table = (prefix_.path() / "drive_c" / "vintaro" / "config").string();
+    fs::create_directories(prefix_.drive_c() / "vintaro");
+    const std::string table = (prefix_.drive_c() / "vintaro" / "config").string();
     ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import dbf; t = dbf.Table('" + table +
                            "', 'sys_type N(2,0)', dbf_type='db3'); t.open(dbf.READ_WRITE); "
                            "t.append((1,)); t.close()\"").c_str()),
@@ -68,7 +67,8 @@ class StartupTest : public ::testing::Test {
   }
 
   static test::VirtualDisplay* display_;
-  test::TempDir app_, prefix_, runtime_;
+  test::TempDir app_, runtime_;
+  test::WinePrefix prefix_;
   std::string exe_;
 };
 

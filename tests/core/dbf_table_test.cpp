@@ -11,23 +11,15 @@
 
 #include "core/dbf_manifest.h"
 #include "platform/qx_error.h"
+#include "support/error_of.h"
 #include "support/temp_dir.h"
 
 namespace qx {
 namespace {
 
 using test::DbfFixture;
+using test::ErrorOf;
 using test::LoadDbfManifest;
-
-// The message of the QxError that `f` raises; empty when it raises none.
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const QxError& e) {
-    return e.what();
-  }
-  return {};
-}
 
 void ExpectSameAsManifest(const DbfTable& t, const test::ManifestTable& m) {
   EXPECT_EQ(t.version(), m.version);

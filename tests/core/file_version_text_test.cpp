@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "support/temp_dir.h"
+#include "support/wine_prefix.h"
 
 namespace qx {
 namespace {
@@ -40,22 +40,12 @@ TEST(GetFileVersionTextTest, NamedPipeGivesEmptyTextWithoutWaitingForAWriter) {
 class GetFileVersionTextWineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto folder = prefix_.path() / "drive_c" / "Vintaro";
+    const auto folder = prefix_.drive_c() / "Vintaro";
     std::filesystem::create_directories(folder);
-    std::filesystem::create_directories(prefix_.path() / "dosdevices");
-    std::filesystem::create_directory_symlink("../drive_c", prefix_.path() / "dosdevices" / "c:");
     std::filesystem::copy_file(Fixture("e4_padded.exe"), folder / "VINTARO.EXE");
     std::filesystem::copy_file(Fixture("b0_only.exe"), folder / "Other.exe");
-    if (const char* old = std::getenv("WINEPREFIX")) old_ = old;
-    had_old_ = std::getenv("WINEPREFIX") != nullptr;
-    setenv("WINEPREFIX", prefix_.path().c_str(), 1);
   }
-  void TearDown() override {
-    if (had_old_) setenv("WINEPREFIX", old_.c_str(), 1); else unsetenv("WINEPREFIX");
-  }
-  test::TempDir prefix_;
-  std::string old_;
-  bool had_old_ = false;
+  test::WinePrefix prefix_;
 };
 
 TEST_F(GetFileVersionTextWineTest, DriveLetterPathGoesThroughThePrefix) {

@@ -2,52 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "core/dbf_manifest.h"
 #include "platform/qx_error.h"
+#include "support/error_of.h"
 #include "support/temp_dir.h"
+#include "support/wine_prefix.h"
 
 namespace qx {
 namespace {
 
 namespace fs = std::filesystem;
 using test::DbfFixture;
+using test::ErrorOf;
 using test::LoadDbfManifest;
 
 #ifndef _WIN32
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const QxError& e) {
-    return e.what();
-  }
-  return {};
-}
-
 // A Wine prefix whose drive c: holds the POS folder "Vintaro", so that the
 // settings' c:\vintaro\vintaro.exe reaches it through the drive map.
 class PosTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(pos_dir());
-    fs::create_directories(prefix_.path() / "dosdevices");
-    fs::create_directory_symlink("../drive_c", prefix_.path() / "dosdevices" / "c:");
-    if (const char* old = std::getenv("WINEPREFIX")) {
-      old_ = old;
-      had_old_ = true;
-    }
-    setenv("WINEPREFIX", prefix_.path().c_str(), 1);
     state_.pos_exe_path = PosPath("c:\\vintaro\\vintaro.exe");
   }
-  void TearDown() override {
-    if (had_old_) setenv("WINEPREFIX", old_.c_str(), 1); else unsetenv("WINEPREFIX");
-  }
 
-  fs::path pos_dir() const { return prefix_.path() / "drive_c" / "Vintaro"; }
+  fs::path pos_dir() const { return prefix_.drive_c() / "Vintaro"; }
 
   // The POS folder holds exactly the tables of one fixture folder.
   void UsePosFolder(const std::string& rel) {
@@ -58,9 +40,7 @@ class PosTablesTest : public ::testing::Test {
     }
   }
 
-  test::TempDir prefix_;
-  std::string old_;
-  bool had_old_ = false;
+  test::WinePrefix prefix_;
   SharedState state_;
 };
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "core/dbf_manifest.h"
-#include "platform/qx_error.h"
 #include "core/table_file.h"
+#include "platform/qx_error.h"
+#include "support/error_of.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -17,16 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DbfFixture;
+using test::ErrorOf;
 using test::LoadDbfManifest;
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const QxError& e) {
-    return e.what();
-  }
-  return {};
-}
 
 TEST(ParseSelectTest, AcceptsTheSelectStatementInItsSpellings) {
   struct Case {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/ini_file.h"
-#include "platform/utf8.h"
 #include "platform/qx_error.h"
+#include "platform/utf8.h"
 
 namespace {
 

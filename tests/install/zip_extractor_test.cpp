@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/qx_error.h"
-#include "install/wine_prefix.h"
 #include "support/temp_dir.h"
+#include "support/wine_prefix.h"
 
 namespace qx {
 namespace {

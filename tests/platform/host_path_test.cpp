@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "platform/host_path.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/wine_prefix.h"
 
 namespace qx {
 namespace {
@@ -29,18 +31,10 @@ TEST(FolderOfTest, UpToLastSeparatorOrColon) {
 class HostPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(prefix_.path() / "drive_c" / "Vintaro");
-    std::filesystem::create_directories(prefix_.path() / "dosdevices");
-    std::filesystem::create_directory_symlink("../drive_c", prefix_.path() / "dosdevices" / "c:");
-    test::WriteFile((prefix_.path() / "drive_c" / "Vintaro" / "VINTARO.EXE").string(), "x");
-    old_ = std::getenv("WINEPREFIX") ? std::getenv("WINEPREFIX") : "";
-    setenv("WINEPREFIX", prefix_.path().c_str(), 1);
+    std::filesystem::create_directories(prefix_.drive_c() / "Vintaro");
+    test::WriteFile((prefix_.drive_c() / "Vintaro" / "VINTARO.EXE").string(), "x");
   }
-  void TearDown() override {
-    if (old_.empty()) unsetenv("WINEPREFIX"); else setenv("WINEPREFIX", old_.c_str(), 1);
-  }
-  test::TempDir prefix_;
-  std::string old_;
+  test::WinePrefix prefix_;
 };
 
 TEST_F(HostPathTest, DriveLetterGoesThroughThePrefixDriveMapWithoutRegardToCase) {
@@ -58,7 +52,7 @@ TEST_F(HostPathTest, DriveLetterGoesThroughThePrefixDriveMapWithoutRegardToCase)
 TEST_F(HostPathTest, ARelativePrefixIsTakenFromTheWorkingFolderOnce) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(prefix_.path().parent_path());
-  setenv("WINEPREFIX", (prefix_.path().filename().string() + "/").c_str(), 1);
+  const test::ScopedEnv relative("WINEPREFIX", prefix_.path().filename().string() + "/");
   const std::string resolved = platform::ToHostPath(PosPath("c:\\vintaro\\vintaro.exe"));
   std::filesystem::current_path(cwd);
   EXPECT_EQ(resolved, prefix_.path().string() + "/dosdevices/c:/Vintaro/VINTARO.EXE");

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/ini_file.h"
-#include "platform/qx_error.h"
 #include "platform/profile_ini.h"
+#include "platform/qx_error.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_KnownDisagreements, IniAgreementTest,
 
 // A write that cannot reach the disk raises the same error both ways, and
 // neither leaves anything behind.
-TEST(IniAgreementWriteFailure, MissingFolderRaisesUnableToWrite) {
+TEST(IniAgreementWriteFailureTest, MissingFolderRaisesUnableToWrite) {
   test::TempDir dir;
   const std::string path = (dir.path() / "no such folder" / "qx_update.ini").string();
   IniFile portable(path);
@@ -305,7 +305,7 @@ TEST(IniAgreementWriteFailure, MissingFolderRaisesUnableToWrite) {
 
 // Both sides open a settings file in a folder whose name is not ASCII, as a
 // store's Windows user folder may be.
-TEST(IniAgreementPaths, FolderWithNonAsciiName) {
+TEST(IniAgreementPathsTest, FolderWithNonAsciiName) {
   test::TempDir dir;
   const std::filesystem::path folder = dir.path() / L"Caf\u00e9 \u65e5\u672c";
   std::filesystem::create_directory(folder);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/qx_error.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -173,18 +174,8 @@ class Probe {
 
 class InstanceGuardTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    if (old != nullptr) old_runtime_ = old;
-    ::setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
-  }
-  void TearDown() override {
-    if (old_runtime_) {
-      ::setenv("XDG_RUNTIME_DIR", old_runtime_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
-  }
+  // Put back when the test ends, whatever the test set it to meanwhile.
+  void SetUp() override { runtime_env_.emplace("XDG_RUNTIME_DIR", Runtime()); }
 
   std::string Runtime() const { return runtime_.path().string(); }
   std::unique_ptr<Probe> Start(const std::string& exe, int max_instances = 1, const std::string& gate = {}) {
@@ -214,7 +205,7 @@ class InstanceGuardTest : public ::testing::Test {
   // The probe as the system reports its path (links resolved).
   const std::string probe_ = fs::canonical(QX_FIXTURE_DIR "/guard/guard_probe").string();
   test::TempDir runtime_;  // private (0700), as the guard demands
-  std::optional<std::string> old_runtime_;
+  std::optional<test::ScopedEnv> runtime_env_;
 };
 
 MATCHER_P2(IsRecord, handle, count, "") {
@@ -488,7 +479,7 @@ TEST_F(InstanceGuardTest, RecordThatCannotBeCreatedIsRaised) {
        [&] {
          fs::create_directory(Runtime() + "/lockdir");
          fs::permissions(Runtime() + "/lockdir", fs::perms::owner_all);
-         ::setenv("XDG_RUNTIME_DIR", (Runtime() + "/lockdir").c_str(), 1);
+         test::SetEnv("XDG_RUNTIME_DIR", Runtime() + "/lockdir");
          // The lock file's name as a running guard makes it.
          std::string lock;
          {
@@ -507,7 +498,7 @@ TEST_F(InstanceGuardTest, RecordThatCannotBeCreatedIsRaised) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string folder = c.prepare();
-    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    test::SetEnv("XDG_RUNTIME_DIR", folder);
     InstanceGuard guard(exe);
     try {
       guard.ActivatePreviousInstance(7, 1);
@@ -565,7 +556,7 @@ TEST_F(InstanceGuardTest, UnreadableRecordOfARunningInstanceIsRaised) {
 }
 
 TEST_F(InstanceGuardTest, WithoutRuntimeFolderAPrivateOneUnderTmpIsUsed) {
-  ::unsetenv("XDG_RUNTIME_DIR");
+  test::SetEnv("XDG_RUNTIME_DIR", std::nullopt);
   test::TempDir app;
   const std::string exe = app.file("qx_update");
   InstanceGuard first(exe);

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -60,10 +62,9 @@ class ShellPosixTest : public ::testing::Test {
                       "mv \"" + record().string() + ".tmp\" \"" + record().string() + "\"\n");
       ::chmod(script.c_str(), 0755);
     }
-    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (bin_.string() + ":" + old_path_).c_str(), 1);
+    const char* path = std::getenv("PATH");
+    path_.emplace("PATH", bin_.string() + ":" + (path != nullptr ? path : ""));
   }
-  void TearDown() override { ::setenv("PATH", old_path_.c_str(), 1); }
 
   fs::path go() const { return dir_.path() / "go"; }
   fs::path record() const { return dir_.path() / "record.txt"; }
@@ -75,7 +76,7 @@ class ShellPosixTest : public ::testing::Test {
 
   test::TempDir dir_;
   fs::path bin_;
-  std::string old_path_;
+  std::optional<test::ScopedEnv> path_;
 };
 
 TEST_F(ShellPosixTest, OpenHandsTheTargetToXdgOpenAsOneArgumentWithoutWaiting) {
@@ -101,7 +102,7 @@ TEST_F(ShellPosixTest, PrintHandsTheFileToLpAfterTheEndOfOptions) {
 }
 
 TEST_F(ShellPosixTest, NoProgramToStartIsNotReported) {
-  ::setenv("PATH", (dir_.path() / "empty").c_str(), 1);
+  test::SetEnv("PATH", (dir_.path() / "empty").string());
   EXPECT_NO_THROW(ShellOpen("/nowhere/instructions.pdf"));
   EXPECT_NO_THROW(ShellPrint("/nowhere/relnote.txt"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A clock that always gives one local date, for rules that depend on the day.
 #include <ctime>
+#include <string>
 
 #include "core/clock.h"
 
@@ -21,5 +22,12 @@ class FixedClock final : public Clock {
   std::tm tm_{};
   mutable int calls = 0;  // how often the date was taken
 };
+
+// The month names of an English regional setting, for the daily code.
+inline std::string EnglishMonth(int month) {
+  static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return kNames[month - 1];
+}
 
 }  // namespace qx::test

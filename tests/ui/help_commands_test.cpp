@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "recording_commands.h"
+#include "support/scoped_env.h"
 #include "ui/main_frm.h"
 #include "ui_test_helpers.h"
 
@@ -30,16 +33,16 @@ class HelpCommandsTest : public ::testing::Test {
     // Stand-ins for the desktop's programs, first on PATH: each records its
     // name and arguments, then ends with `exit_code_`.
     fs::create_directory(bin_.path() / "bin");
-    saved_path_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    ::setenv("PATH", ((bin_.path() / "bin").string() + ":" + saved_path_).c_str(), 1);
+    const char* path = std::getenv("PATH");
+    path_.emplace("PATH", (bin_.path() / "bin").string() + ":" + (path != nullptr ? path : ""));
     qx::test::WriteFile(app_.file("qx_update.ini"),
                         "[vintaro]\npath=" + pos_->file("vintaro.exe") + "\n");
-    frm_ = std::make_unique<Tmain_frm>(state_, std::vector<std::string>{}, app_.file("qx_update"));
+    frm_ = std::make_unique<Tmain_frm>(state_, std::vector<std::string>{}, app_.file("qx_update"),
+                                       commands_);
     frm_->min_timer()->stop();
     frm_->autotimer()->stop();
     frm_->show();
   }
-  void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
 
   void StandIn(const char* name, int exit_code) {
     const fs::path script = bin_.path() / "bin" / name;
@@ -58,8 +61,9 @@ class HelpCommandsTest : public ::testing::Test {
 
   static qx::test::TempDir* pos_;
   qx::test::TempDir app_, bin_;
-  std::string saved_path_;
+  std::optional<qx::test::ScopedEnv> path_;
   AppState state_;
+  test::RecordingCommands commands_;  // the help commands need none of them
   std::unique_ptr<Tmain_frm> frm_;
 };
 

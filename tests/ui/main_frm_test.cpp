@@ -19,7 +19,12 @@
 #include <functional>
 #include <memory>
 
+#include "commands/update_commands.h"
 #include "platform/qx_error.h"
+#include "recording_commands.h"
+#include "support/fixed_clock.h"
+#include "support/recording_progress.h"
+#include "support/update_world.h"
 #include "ui/gradient_progress_bar.h"
 #include "ui/setting_frm.h"
 #include "ui/tut_frm.h"
@@ -30,33 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::BoxAnswerer;
+using test::RecordingCommands;
 using test::WaitFor;
-
-// The commands behind the window, recording what the window asked of them.
-class RecordingCommands : public MainCommands {
- public:
-  std::vector<std::string> calls;
-  bool newer_utility = false;
-  std::function<void(AppState&, WindowPort&)> on_check, on_patch;
-
-  void SetUpdateLog(const AppState& state, WindowPort&) override {
-    calls.push_back("SetUpdateLog " + state.shared.app_dir);
-  }
-  bool NewVersionAvailable(AppState&, WindowPort&) override {
-    calls.push_back("NewVersionAvailable");
-    return newer_utility;
-  }
-  void RunSelfUpdate(AppState&, WindowPort&) override { calls.push_back("RunSelfUpdate"); }
-  void CheckClick(AppState& state, WindowPort& window) override {
-    calls.push_back(state.update.quiet_check ? "CheckClick quiet" : "CheckClick");
-    if (on_check) on_check(state, window);
-  }
-  void PatchClick(AppState& state, WindowPort& window) override {
-    calls.push_back("PatchClick");
-    if (on_patch) on_patch(state, window);
-  }
-  void PatchRightButton(AppState&, WindowPort&) override { calls.push_back("PatchRightButton"); }
-};
 
 class MainFrmTest : public ::testing::Test {
  protected:
@@ -81,10 +61,10 @@ class MainFrmTest : public ::testing::Test {
   // them by hand or start them).
   Tmain_frm& Create(std::vector<std::string> parameters = {}) {
     if (!fs::exists(app_.file("qx_update.ini"))) WriteSettings();
-    auto commands = std::make_unique<RecordingCommands>();
-    commands_ = commands.get();
+    frm_.reset();
+    commands_ = std::make_unique<RecordingCommands>();
     frm_ = std::make_unique<Tmain_frm>(state_, std::move(parameters), app_.file("qx_update"),
-                                       std::move(commands));
+                                       *commands_);
     frm_->min_timer()->stop();
     frm_->autotimer()->stop();
     connect_ = QObject::connect(frm_.get(), &Tmain_frm::ProgramEnds, [this] { ++program_ends_; });
@@ -106,8 +86,8 @@ class MainFrmTest : public ::testing::Test {
   static qx::test::TempDir* pos_;
   qx::test::TempDir app_;
   AppState state_;
+  std::unique_ptr<RecordingCommands> commands_;
   std::unique_ptr<Tmain_frm> frm_;
-  RecordingCommands* commands_ = nullptr;
   int program_ends_ = 0;
   QMetaObject::Connection connect_;
 };
@@ -466,7 +446,7 @@ TEST_F(MainFrmTest, TrayChoicesAndDoubleClickRunTheirHandlers) {
   EXPECT_TRUE(frm.isVisible());
 
   frm.tray_menu()->findChild<QAction*>("CheckAll1")->trigger();
-  EXPECT_EQ(commands_->calls.back(), "CheckClick");
+  EXPECT_EQ(commands_->calls.back(), "CheckForUpdate");
 
   bool was_modal = false;
   QTimer::singleShot(0, [&] {
@@ -486,16 +466,20 @@ TEST_F(MainFrmTest, ButtonsRouteToTheirCommandsAndTheRightButtonToItsOwnEntry) {
   Child<QPushButton>("patch_but")->click();
   auto* patch = Child<QPushButton>("patch_but");
   const QPointF at(10, 10);
-  QMouseEvent right(QEvent::MouseButtonPress, at, patch->mapToGlobal(at), Qt::RightButton,
-                    Qt::RightButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(patch, &right);
-  QMouseEvent right_up(QEvent::MouseButtonRelease, at, patch->mapToGlobal(at), Qt::RightButton,
-                       Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(patch, &right_up);
-  test::Spin(20);
+  // A press of the middle button is nobody's; one of the right button is
+  // the second entry of the patch command.
+  for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::RightButton}) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, patch->mapToGlobal(at), button, button,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(patch, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, patch->mapToGlobal(at), button,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(patch, &release);
+    test::Spin(20);
+  }
   EXPECT_EQ(commands_->calls, (std::vector<std::string>{"SetUpdateLog " + app_.dir_with_sep(),
-                                                         "CheckClick", "PatchClick",
-                                                         "PatchRightButton"}));
+                                                         "CheckForUpdate", "ApplyNewestUpdate",
+                                                         "ApplyCheckedArchive"}));
 }
 
 TEST_F(MainFrmTest, TutorialButtonShowsTheTutorialWindowModally) {
@@ -516,76 +500,58 @@ TEST_F(MainFrmTest, TutorialButtonShowsTheTutorialWindowModally) {
 
 TEST_F(MainFrmTest, TimersStartAtCreationAndTheStartUpCheckRunsOnce) {
   WriteSettings();
-  auto commands = std::make_unique<RecordingCommands>();
-  RecordingCommands* recorded = commands.get();
-  Tmain_frm frm(state_, {}, app_.file("qx_update"), std::move(commands));
+  RecordingCommands recorded;
+  Tmain_frm frm(state_, {}, app_.file("qx_update"), recorded);
   EXPECT_EQ(frm.min_timer()->interval(), 750);
   EXPECT_TRUE(frm.min_timer()->isActive());
   EXPECT_EQ(frm.autotimer()->interval(), 14400000);
   EXPECT_TRUE(frm.autotimer()->isActive());
 
   frm.show();
-  EXPECT_TRUE(WaitFor([&] { return !frm.isVisible(); }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return recorded.calls.size() == 2; }, 5000));
+  test::Spin(800);  // a second tick would have come by now
   EXPECT_FALSE(frm.min_timer()->isActive());
   EXPECT_TRUE(frm.autotimer()->isActive());
-  EXPECT_EQ(recorded->calls, (std::vector<std::string>{"SetUpdateLog " + app_.dir_with_sep(),
-                                                        "NewVersionAvailable",
-                                                        "CheckClick quiet"}));
-  EXPECT_EQ(frm.MessagePanel(), "You are running the current version");
+  EXPECT_EQ(recorded.calls,
+            (std::vector<std::string>{"SetUpdateLog " + app_.dir_with_sep(), "StartupCheck"}));
 }
 
-struct StartupCase {
-  std::int32_t local, web;
-  const char* text;
-};
+// The real commands behind the window, against the FTP server: the start-up
+// check of a store whose POS is current, in debug mode, opens its boxes at
+// the window's anchor one after the other and sends the window to the tray
+// with its text.
+TEST_F(MainFrmTest, TheStartUpCheckOfTheRealCommandsTalksThroughThisWindow) {
+  qx::test::FtpServer ftp(qx::test::ProgramAccounts());
+  qx::test::WriteFile(ftp.update_file("version.ini"), "[updates]\ncurrent=300\n");
+  qx::test::WriteFile(ftp.update_file("relnote.txt"), "Release notes\n");
+  qx::test::WriteFile(ftp.update_file("patchnote.txt"), "Patch notes\n");
+  qx::test::TempDir pos;
+  test::MakePosFolder(pos);
+  fs::copy_file(qx::test::PosExeFixture("vintaro_300.exe"), pos.file("vintaro.exe"));
+  WriteSettings(pos.file("vintaro.exe"));
 
-TEST_F(MainFrmTest, StartUpCheckSaysWhereTheLocalVersionStands) {
-  const StartupCase cases[] = {{295, 300, "An update is available"},
-                               {300, 300, "You are running the current version"},
-                               {301, 300, "WOW You are ahead of the game!"}};
-  for (const StartupCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    Tmain_frm& frm = Create();
-    commands_->on_check = [&c](AppState& state, WindowPort&) {
-      state.update.local_version_no = c.local;
-      state.update.web_version_no = c.web;
-    };
-    frm.show();
-    frm.min_timerTimer();
-    EXPECT_FALSE(frm.isVisible());
-    EXPECT_TRUE(frm.IsMinimised());
-    EXPECT_EQ(frm.MessagePanel(), c.text);
-    EXPECT_FALSE(state_.update.quiet_check);
-  }
-}
-
-TEST_F(MainFrmTest, StartUpCheckWithAnOfferOrANewerUtilityLeavesTheWindowUp) {
-  Tmain_frm& frm = Create();
-  commands_->on_check = [](AppState& state, WindowPort&) { state.update.update_offered = true; };
+  UpdateServer server;
+  server.endpoint = {ftp.host(), ftp.port()};
+  server.timeouts = qx::test::ShortTimeouts();
+  qx::test::RecordingProgress webwiz;
+  SelfUpdater self_update(MakeSelfUpdateSettings(server, app_.file("qx_update"), {}), webwiz);
+  const qx::test::FixedClock thursday(2024, 3, 7);
+  UpdateCommands commands(server, self_update, thursday, qx::test::EnglishMonth);
+  Tmain_frm frm(state_, {"/Debug"}, app_.file("qx_update"), commands);
+  frm.min_timer()->stop();
+  frm.autotimer()->stop();
   frm.show();
-  frm.min_timerTimer();
-  EXPECT_TRUE(frm.isVisible());
 
-  Tmain_frm& again = Create();
-  commands_->newer_utility = true;
-  again.show();
-  again.min_timerTimer();
-  EXPECT_TRUE(again.isVisible());
-  EXPECT_EQ(commands_->calls.back(), "RunSelfUpdate");
-}
-
-TEST_F(MainFrmTest, DebugStartUpCheckWaitsForItsMessageAtTheAnchor) {
-  Tmain_frm& frm = Create({"/Debug"});
-  EXPECT_TRUE(state_.shared.debug_mode);
-  frm.show();
   BoxAnswerer answer({QMessageBox::Ok}, 100);
-  std::size_t boxes_when_checked = 0;
-  commands_->on_check = [&](AppState&, WindowPort&) { boxes_when_checked = answer.seen().size(); };
   frm.min_timerTimer();
-  ASSERT_EQ(answer.seen().size(), 1u);
+
+  ASSERT_EQ(answer.seen().size(), 2u);
   EXPECT_EQ(answer.seen()[0].text, "Check web update");
-  EXPECT_EQ(answer.seen()[0].corner, frm.DialogAnchor());
-  EXPECT_EQ(boxes_when_checked, 1u);
+  EXPECT_EQ(answer.seen()[1].text, "download relnot.txt");
+  for (const auto& box : answer.seen()) EXPECT_EQ(box.corner, frm.DialogAnchor());
+  EXPECT_FALSE(frm.isVisible());
+  EXPECT_EQ(frm.MessagePanel(), "You are running the current version");
+  EXPECT_EQ(frm.findChild<QLabel*>("cur_pnl")->text(), "Local Liquor Version 300 Web Version 300");
 }
 
 TEST_F(MainFrmTest, AnErrorEscapingAHandlerReachesTheErrorBox) {
@@ -593,6 +559,7 @@ TEST_F(MainFrmTest, AnErrorEscapingAHandlerReachesTheErrorBox) {
   commands_->on_check = [](AppState&, WindowPort&) {
     throw QxError("Download of relnote.txt failed");
   };
+  commands_->on_startup = commands_->on_check;
   frm.show();
   BoxAnswerer answer;
   frm.min_timerTimer();  // the start-up check: the window stays up
@@ -603,7 +570,6 @@ TEST_F(MainFrmTest, AnErrorEscapingAHandlerReachesTheErrorBox) {
     EXPECT_EQ(box.icon, QMessageBox::Critical);
   }
   EXPECT_TRUE(frm.isVisible());
-  EXPECT_FALSE(state_.update.quiet_check);
   EXPECT_FALSE(frm.gate().Busy());
 }
 
@@ -619,7 +585,8 @@ TEST_F(MainFrmTest, ATimerTickDuringACommandIsHeldAndAClickIgnored) {
     Child<QPushButton>("check_but")->click();
     frm.tray_menu()->findChild<QAction*>("CheckAll1")->trigger();
     held = frm.gate().Held();
-    checks_during_patch = std::count(commands_->calls.begin(), commands_->calls.end(), "CheckClick");
+    checks_during_patch =
+        std::count(commands_->calls.begin(), commands_->calls.end(), "CheckForUpdate");
     frm.autotimer()->stop();
   };
   BoxAnswerer answer({QMessageBox::No}, 200);
@@ -629,7 +596,7 @@ TEST_F(MainFrmTest, ATimerTickDuringACommandIsHeldAndAClickIgnored) {
   EXPECT_EQ(held, (std::vector<std::string>{"autotimer"}));
   // The held tick ran once, right after the command.
   EXPECT_EQ(commands_->calls, (std::vector<std::string>{"SetUpdateLog " + app_.dir_with_sep(),
-                                                         "PatchClick", "CheckClick"}));
+                                                         "ApplyNewestUpdate", "CheckForUpdate"}));
   EXPECT_TRUE(frm.gate().Held().empty());
 }
 
@@ -653,11 +620,11 @@ TEST_F(MainFrmTest, ClicksQueuedDuringACommandAreDroppedWhenItEnds) {
   Child<QPushButton>("patch_but")->click();
   test::Spin(50);
   EXPECT_EQ(commands_->calls, (std::vector<std::string>{"SetUpdateLog " + app_.dir_with_sep(),
-                                                         "PatchClick"}));
+                                                         "ApplyNewestUpdate"}));
   // The same click with no command running is a click.
   queue_click();
   test::Spin(50);
-  EXPECT_EQ(commands_->calls.back(), "CheckClick");
+  EXPECT_EQ(commands_->calls.back(), "CheckForUpdate");
 }
 
 TEST_F(MainFrmTest, ACreationErrorIsShownTheRestSkippedAndTheWindowStillOpens) {

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "platform/qx_error.h"
+#include "support/update_world.h"
 #include "update/ftp_session.h"
 #include "update/session_events.h"
-#include "update_world.h"
 
 namespace qx {
 namespace {

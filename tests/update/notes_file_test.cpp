@@ -11,7 +11,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-TEST(NotesFile, SplitsLinesAtEveryKindOfLineEnd) {
+TEST(NotesFileTest, SplitsLinesAtEveryKindOfLineEnd) {
   test::TempDir dir;
   struct Case {
     std::string bytes;
@@ -37,7 +37,7 @@ TEST(NotesFile, SplitsLinesAtEveryKindOfLineEnd) {
   EXPECT_EQ(ReadNotesFile(dir.path().string()), std::nullopt);  // a folder
 }
 
-TEST(NotesFile, DecodesByteOrderMarksUtf8AndWindows1252) {
+TEST(NotesFileTest, DecodesByteOrderMarksUtf8AndWindows1252) {
   struct Case {
     const char* name;
     std::string bytes;

@@ -15,9 +15,10 @@
 
 #include "platform/qx_error.h"
 #include "support/process.h"
+#include "support/recording_progress.h"
+#include "support/update_world.h"
 #include "update/self_update.h"
 #include "update/sha256.h"
-#include "update_world.h"
 
 namespace qx {
 namespace {
@@ -84,6 +85,7 @@ class SelfUpdateTest : public ::testing::Test {
 
   test::FtpServer server;
   test::TempDir app;
+  test::RecordingProgress webwiz;
   std::string own, old_bytes, new_bytes, good_control, marker;
   SelfUpdateSettings settings;
   std::vector<std::string> restarts;
@@ -139,7 +141,7 @@ TEST_F(SelfUpdateTest, NewVersionAvailableReadsTheControlFile) {
     if (c.control) test::WriteFile(server.update_file("qx_update.INF"), *c.control);
     settings.own_version = c.own_version;
     const fs::path before = fs::current_path();
-    SelfUpdater webup(settings);
+    SelfUpdater webup(settings, webwiz);
     EXPECT_EQ(webup.NewVersionAvailable(), c.available);
     EXPECT_EQ(webup.offer().has_value(), c.available);
     EXPECT_THAT(Log(), HasSubstr(c.logged));
@@ -151,7 +153,7 @@ TEST_F(SelfUpdateTest, NewVersionAvailableReadsTheControlFile) {
 
 TEST_F(SelfUpdateTest, UnreachableServerMeansNoNewVersion) {
   settings.endpoint.port = 1;
-  SelfUpdater webup(settings);
+  SelfUpdater webup(settings, webwiz);
   EXPECT_FALSE(webup.NewVersionAvailable());
   EXPECT_THAT(Log(), HasSubstr("cannot be reached"));
 }
@@ -159,12 +161,12 @@ TEST_F(SelfUpdateTest, UnreachableServerMeansNoNewVersion) {
 TEST_F(SelfUpdateTest, WizardReplacesTheExecutableAndRestartsIt) {
   KeepWorkingFolder keep;
   test::WriteFile(server.update_file("qx_update.INF"), good_control);
-  SelfUpdater webup(settings);
+  SelfUpdater webup(settings, webwiz);
   ASSERT_TRUE(webup.NewVersionAvailable());
 
   std::vector<std::string> steps;
   std::vector<int> percents;
-  const WizardResult result = webup.Execute([&](const std::string& step, int percent) {
+  const WizardResult result = webup.Install([&](const std::string& step, int percent) {
     if (steps.empty() || steps.back() != step) steps.push_back(step);
     percents.push_back(percent);
   });
@@ -241,11 +243,11 @@ TEST_F(SelfUpdateTest, WizardRefusesAFileThatDoesNotMatch) {
     server.ClearFaults();
     if (c.cut_transfer) server.InjectFault("qx_update_101", test::FtpFault::kDropMidway);
     test::WriteFile(server.update_file("qx_update.INF"), c.control);
-    SelfUpdater webup(settings);
+    SelfUpdater webup(settings, webwiz);
     ASSERT_TRUE(webup.NewVersionAvailable());
     std::string last_step;
     const WizardResult result =
-        webup.Execute([&](const std::string& step, int) { last_step = step; });
+        webup.Install([&](const std::string& step, int) { last_step = step; });
     EXPECT_FALSE(result.installed);
     EXPECT_THAT(result.message, HasSubstr(c.logged));
     EXPECT_THAT(last_step, HasSubstr("Update not installed"));
@@ -263,8 +265,8 @@ TEST_F(SelfUpdateTest, WizardWithoutAnOfferInstallsNothing) {
   KeepWorkingFolder keep;
   test::WriteFile(server.update_file("qx_update.INF"),
                   ControlFile("1.0.0", "qx_update_101", "1", std::string(64, 'a')));
-  SelfUpdater webwiz(settings);
-  const WizardResult result = webwiz.Execute(nullptr);
+  SelfUpdater webwiz_only(settings, webwiz);
+  const WizardResult result = webwiz_only.Install(nullptr);
   EXPECT_FALSE(result.installed);
   EXPECT_EQ(test::ReadFile(own), old_bytes);
   EXPECT_THAT(restarts, IsEmpty());
@@ -296,23 +298,69 @@ TEST_F(SelfUpdateTest, RestartProcessStartsTheProgramWithTheArguments) {
   }
 }
 
-// The running version is the FileVersion of the executable itself.
-TEST(SelfUpdateSettings, TakeTheVersionFromTheExecutable) {
-  AppState state;
-  state.shared.app_dir = "/opt/qx/";
-  UpdateContext context;
-  context.endpoint = {"127.0.0.1", 2121};
-  const auto s = MakeSelfUpdateSettings(state.shared, context, test::PosExeFixture("vintaro_296.exe"),
-                                        {"/DEBUG"});
-  EXPECT_EQ(s.own_version, "2.9.6");
-  EXPECT_EQ(s.endpoint, context.endpoint);
-  EXPECT_EQ(s.account.password, "8157#RxP$");
-  EXPECT_EQ(s.app_dir, "/opt/qx/");
-  EXPECT_EQ(s.arguments, std::vector<std::string>{"/DEBUG"});
-  EXPECT_EQ(MakeSelfUpdateSettings(state.shared, context, "/no/such/file", {}).own_version, "");
+// The wizard's window shows each step, then, as no restart followed, why.
+TEST_F(SelfUpdateTest, TheWizardShowsItsStepsThenWhatHappened) {
+  KeepWorkingFolder keep;
+  test::WriteFile(server.update_file("qx_update.INF"),
+                  ControlFile("1.0.1", "qx_update_101", std::to_string(new_bytes.size()),
+                              Sha256Hex(old_bytes)));
+  SelfUpdater self_update(settings, webwiz);
+  ASSERT_TRUE(self_update.NewVersionAvailable());
+  self_update.RunWizard();
+  EXPECT_THAT(webwiz.steps, ElementsAre("Preparing the update", "Downloading version 1.0.1",
+                                        "Checking the new version", HasSubstr("Update not installed")));
+  ASSERT_EQ(webwiz.outcomes.size(), 1u);
+  EXPECT_THAT(webwiz.outcomes[0], HasSubstr("SHA-256 mismatch"));
+  EXPECT_GT(webwiz.keep_alive_calls, 0);
+  EXPECT_EQ(test::ReadFile(own), old_bytes);
 }
 
-TEST(CompareVersions, ComparesPartByPartAsNumbers) {
+// The running version is the FileVersion of the executable itself; the
+// folder, and with it the log, come with the window's creation.
+TEST(SelfUpdateSettingsTest, TakeTheVersionFromTheExecutable) {
+  UpdateServer server;
+  server.endpoint = {"127.0.0.1", 2121};
+  const auto s = MakeSelfUpdateSettings(server, test::PosExeFixture("vintaro_296.exe"), {"/DEBUG"});
+  EXPECT_EQ(s.own_version, "2.9.6");
+  EXPECT_EQ(s.endpoint, server.endpoint);
+  EXPECT_EQ(s.account.password, "8157#RxP$");
+  EXPECT_EQ(s.timeouts.connect, server.timeouts.connect);
+  EXPECT_EQ(s.app_dir, "");
+  EXPECT_EQ(s.arguments, std::vector<std::string>{"/DEBUG"});
+  EXPECT_EQ(MakeSelfUpdateSettings(server, "/no/such/file", {}).own_version, "");
+}
+
+// A utility of version 2.9.5 is offered only a newer one.
+TEST_F(SelfUpdateTest, ANewerVersionOnlyWhenTheControlFileOffersOne) {
+  struct Case {
+    const char* what;
+    const char* version;  // nullptr: no control file on the server
+    bool newer;
+  };
+  const Case cases[] = {{"newer", "2.9.6", true},
+                        {"same", "2.9.5", false},
+                        {"older", "2.9.4", false},
+                        {"no control file", nullptr, false}};
+  UpdateServer on;
+  on.endpoint = settings.endpoint;
+  on.timeouts = settings.timeouts;
+  fs::remove(own);
+  fs::copy_file(test::PosExeFixture("vintaro_295.exe"), own);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(server.update_file("qx_update.INF"));
+    if (c.version != nullptr) {
+      test::WriteFile(server.update_file("qx_update.INF"),
+                      ControlFile(c.version, "qx_update_101", std::to_string(new_bytes.size()),
+                                  Sha256Hex(new_bytes)));
+    }
+    SelfUpdater self_update(MakeSelfUpdateSettings(on, own, {}), webwiz);
+    self_update.SetUpdateLog(app.dir_with_sep());
+    EXPECT_EQ(self_update.NewVersionAvailable(), c.newer) << Log();
+  }
+}
+
+TEST(CompareVersionsTest, ComparesPartByPartAsNumbers) {
   struct Case {
     const char* a;
     const char* b;

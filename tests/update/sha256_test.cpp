@@ -11,7 +11,7 @@
 namespace qx {
 namespace {
 
-TEST(Sha256, MatchesTheStandardVectors) {
+TEST(Sha256Test, MatchesTheStandardVectors) {
   struct Case {
     std::string input;
     const char* digest;
@@ -36,7 +36,7 @@ TEST(Sha256, MatchesTheStandardVectors) {
   }
 }
 
-TEST(Sha256, PiecesGiveTheSameDigestAsTheWhole) {
+TEST(Sha256Test, PiecesGiveTheSameDigestAsTheWhole) {
   std::string data(10007, '\0');
   std::mt19937 gen(5);
   for (auto& ch : data) ch = static_cast<char>(gen());

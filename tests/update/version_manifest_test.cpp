@@ -7,7 +7,7 @@
 namespace qx {
 namespace {
 
-TEST(VersionManifest, ReadsCurrentAndPartyStopWithTheirDefaults) {
+TEST(VersionManifestTest, ReadsCurrentAndPartyStopWithTheirDefaults) {
   struct Case {
     const char* name;
     const char* content;  // nullptr: no file at all
@@ -42,7 +42,7 @@ TEST(VersionManifest, ReadsCurrentAndPartyStopWithTheirDefaults) {
     state.shared.app_dir = dir.dir_with_sep();
     state.update.party_stop = 1;
     state.update.web_version = 2;
-    ReadVersionManifest(state);
+    ReadVersionManifest(state.shared.app_dir, state.update);
     EXPECT_EQ(state.update.party_stop, c.party_stop);
     EXPECT_EQ(state.update.web_version, c.web_version);
     EXPECT_EQ(state.update.web_archive, c.web_archive);

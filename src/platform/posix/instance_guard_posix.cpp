@@ -20,8 +20,8 @@
 #include <random>
 #include <utility>
 
-#include "platform/qx_error.h"
 #include "platform/instance_guard.h"
+#include "platform/qx_error.h"
 
 namespace qx::platform {
 namespace {

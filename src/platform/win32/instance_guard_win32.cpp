@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/qx_error.h"
 #include "platform/instance_guard.h"
+#include "platform/qx_error.h"
 #include "platform/win32/utf16.h"
 
 namespace qx::platform {

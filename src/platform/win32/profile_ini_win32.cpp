@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/qx_error.h"
 #include "platform/profile_ini.h"
+#include "platform/qx_error.h"
 #include "platform/win32/utf16.h"
 
 namespace qx::platform {

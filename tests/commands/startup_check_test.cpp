@@ -1,0 +1,134 @@
+// The start-up check: what its message says, and, against a real FTP
+// server with a real self-update, the order of its steps and when the
+// window goes to the tray.
+#include "commands/startup_check.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/qx_error.h"
+#include "support/recording_progress.h"
+#include "support/update_world.h"
+#include "update/sha256.h"
+
+namespace qx {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+TEST(StartupMessageTest, ComparesTheLocalVersionWithTheServersNewest) {
+  struct Case {
+    std::int32_t local, web;
+    const char* text;
+  };
+  const Case cases[] = {{290, 300, "An update is available"},
+                        {295, 300, "An update is available"},
+                        {300, 300, "You are running the current version"},
+                        {0, 0, "You are running the current version"},
+                        {301, 300, "WOW You are ahead of the game!"},
+                        {310, 300, "WOW You are ahead of the game!"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(StartupMessage(c.local, c.web), c.text) << c.local << " against " << c.web;
+  }
+}
+
+// A liquor store; the self-update's log is set, so the server is asked.
+class StartupCheckTest : public ::testing::Test {
+ protected:
+  StartupCheckTest() : self_update(w.SelfUpdateSettingsFor("1.0.0"), webwiz) {
+    w.state.shared.sys_type = 1;
+    test::WriteFile(w.app.file("qx_update"), "the running utility");
+  }
+
+  void OfferUtility(const std::string& version) {
+    const std::string fresh = "the utility " + version;
+    w.PublishFile("qx_update_new", fresh);
+    w.PublishFile("qx_update.INF", "[WebUpdate]\nversion=" + version + "\nfile=qx_update_new\nsize=" +
+                                       std::to_string(fresh.size()) +
+                                       "\nsha256=" + Sha256Hex(fresh) + "\n");
+  }
+
+  test::UpdateWorld w;
+  test::RecordingProgress webwiz;
+  SelfUpdater self_update;
+};
+
+TEST_F(StartupCheckTest, AQuietCheckFollowsTheSelfUpdateQuestionAndTheWindowGoesToTheTray) {
+  struct Case {
+    const char* pos;
+    int web;
+    const char* text;
+  };
+  const Case cases[] = {{"vintaro_300.exe", 300, "You are running the current version"},
+                        {"vintaro_300.exe", 296, "WOW You are ahead of the game!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    w.ftp.ClearCommands();
+    w.window = test::RecordingWindow();
+    OfferUtility("1.0.0");  // the running version: nothing newer
+    w.InstallPos(c.pos);
+    w.PublishManifest(c.web, 295);
+    w.state.update.update_offered = true;  // left from nothing: cleared before the check
+
+    StartupCheck(w.state, w.window, w.server, self_update);
+
+    // The start-up check asks, then the check asks again before its own work.
+    EXPECT_THAT(w.Retrieved(), ElementsAre("qx_update.INF", "qx_update.INF", "relnote.txt",
+                                         "patchnote.txt", "version.ini"));
+    EXPECT_TRUE(w.window.shown.empty());  // quiet: no box to say there is no update
+    // The check's report goes to the tray, then the start-up check does.
+    EXPECT_EQ(w.window.hide_to_tray_calls, 2);
+    EXPECT_EQ(w.window.MessagePanel(), c.text);
+    EXPECT_FALSE(w.state.update.update_offered);
+  }
+}
+
+TEST_F(StartupCheckTest, AnOfferKeepsTheWindowUpWithItsText) {
+  w.InstallPos("vintaro_296.exe");
+  w.PublishManifest(300, 295);
+  StartupCheck(w.state, w.window, w.server, self_update);
+  EXPECT_EQ(w.window.hide_to_tray_calls, 0);
+  EXPECT_EQ(w.window.MessagePanel(), "Patch available Ver #300");
+  ASSERT_EQ(w.window.shown.size(), 1u);  // the offer's box shows for a quiet check too
+  EXPECT_EQ(w.window.shown[0].text, "Patch is available Version 300");
+  EXPECT_TRUE(w.state.update.update_offered);
+}
+
+TEST_F(StartupCheckTest, ANewerUtilityRunsTheWizardInsteadOfTheCheck) {
+  w.InstallPos("vintaro_296.exe");
+  w.PublishManifest(300, 295);
+  OfferUtility("1.0.1");
+
+  StartupCheck(w.state, w.window, w.server, self_update);
+
+  EXPECT_EQ(w.restarts, 1);
+  EXPECT_EQ(test::ReadFile(w.app.file("qx_update")), "the utility 1.0.1");
+  EXPECT_THAT(w.Retrieved(), ElementsAre("qx_update.INF", "qx_update_new"));
+  EXPECT_EQ(w.window.hide_to_tray_calls, 0);
+  EXPECT_TRUE(w.window.message_panel_history.empty());
+}
+
+TEST_F(StartupCheckTest, DebugModeSaysSoAtTheAnchorFirst) {
+  w.InstallPos("vintaro_300.exe");
+  w.PublishManifest(300, 295);
+  w.state.shared.debug_mode = true;
+  StartupCheck(w.state, w.window, w.server, self_update);
+  ASSERT_GE(w.window.shown.size(), 2u);
+  EXPECT_EQ(w.window.shown[0].kind, "ShowMessagePos");
+  EXPECT_EQ(w.window.shown[0].text, "Check web update");
+  EXPECT_EQ(w.window.shown[1].text, "download relnot.txt");
+}
+
+TEST_F(StartupCheckTest, AFailedCheckLeavesTheWindowUp) {
+  w.InstallPos("vintaro_300.exe");  // and no manifest on the server
+  EXPECT_THROW(StartupCheck(w.state, w.window, w.server, self_update), QxError);
+  EXPECT_EQ(w.window.hide_to_tray_calls, 0);
+  EXPECT_THAT(w.window.message_panel_history, ElementsAre("Checking for update."));
+}
+
+}  // namespace
+}  // namespace qx

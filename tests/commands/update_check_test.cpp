@@ -1,0 +1,545 @@
+// The update check. What it decides (the archive, the notes, the banner and
+// the report) as a table without a server; against a real FTP server, that
+// the decision reaches the window, the marker and the transfers, and the
+// manifest, local-version, upload, log-on and transfer edge cases.
+#include "commands/update_check.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/ini_file.h"
+#include "core/version_text.h"
+#include "platform/qx_error.h"
+#include "support/recording_progress.h"
+#include "support/update_world.h"
+#include "update/check_steps.h"
+#include "update/sha256.h"
+#include "update/version_banner.h"
+
+namespace qx {
+namespace {
+
+using test::UpdateWorld;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+struct DecisionCase {
+  const char* name;
+  int sys_type;
+  bool minimised;
+  bool quiet;
+  const char* local;  // the POS executable's FileVersion
+  int current;        // manifest: web
+  int party_stop;
+  // Expected:
+  const char* archive;
+  const char* notes;
+  const char* banner;
+  const char* panel;   // window up: the message panel; "" in the tray
+  const char* dialog;  // window up: the self-closing box, "" when none
+  const char* tray;    // minimised: the balloon, "" when up
+  bool hidden;         // HideToTray
+  bool offered;        // update_offered
+};
+
+const char* const kRelease = "relnote.txt";
+const char* const kPatch = "patchnote.txt";
+const char* const kNoUpdateBox = "No update is available for your system at this time.";
+
+// Window rows: web <= local, Party/Smoke above party_stop, otherwise an
+// offer. Tray rows: local >= web, Party/Smoke above party_stop, otherwise.
+const DecisionCase kDecisions[] = {
+    {"LiquorUpToDate", 0, false, false, "3.0.0", 300, 295, "version300.zip", kRelease,
+     "Local Liquor Version 300 Web Version 300", "No update available.", kNoUpdateBox, "", true,
+     false},
+    {"LiquorAhead", 0, false, false, "3.0.0", 290, 295, "version290.zip", kRelease,
+     "Local Liquor Version 300 Web Version 290", "No update available.", kNoUpdateBox, "", true,
+     false},
+    {"LiquorQuietUpToDate", 0, false, true, "3.0.0", 300, 295, "version300.zip", kRelease,
+     "Local Liquor Version 300 Web Version 300", "No update available.", "", "", true, false},
+    {"LiquorBehind", 0, false, false, "2.9.6", 300, 295, "version300.zip", kRelease,
+     "Local Liquor Version 296 Web Version 300", "Patch available Ver #300",
+     "Patch is available Version 300", "", false, true},
+    {"LiquorQuietBehindStillAsks", 0, false, true, "2.9.6", 300, 295, "version300.zip", kRelease,
+     "Local Liquor Version 296 Web Version 300", "Patch available Ver #300",
+     "Patch is available Version 300", "", false, true},
+    {"LiquorBelowThresholdGetsPatch", 0, false, false, "2.9.4", 300, 295, "patch295.zip", kPatch,
+     "Local Liquor Version 294 Web Version 295", "Patch available Ver #300",
+     "Patch is available Version 300", "", false, true},
+    {"LiquorAtThresholdGetsFull", 0, false, false, "2.9.5", 300, 295, "version300.zip", kRelease,
+     "Local Liquor Version 295 Web Version 300", "Patch available Ver #300",
+     "Patch is available Version 300", "", false, true},
+    {"PartyAbovePartyStop", 2, false, false, "2.9.0", 300, 295, "patch295.zip", kPatch,
+     "Local Party/Smoke Version 290 Web Version 295", "No update available.", kNoUpdateBox, "",
+     true, false},
+    {"PartyAtPartyStop", 2, false, false, "2.9.0", 295, 295, "patch295.zip", kPatch,
+     "Local Party/Smoke Version 290 Web Version 295", "Patch available Ver #295",
+     "Patch is available Version 295", "", false, true},
+    {"PartyUpToDateStillPatchArchive", 2, false, false, "3.0.0", 300, 300, "patch295.zip", kPatch,
+     "Local Party/Smoke Version 300 Web Version 295", "No update available.", kNoUpdateBox, "",
+     true, false},
+    {"MinimisedLiquorBehind", 0, true, false, "2.9.6", 300, 295, "version300.zip", kRelease,
+     "Local Liquor Version 296 Web Version 300", "", "", "An patch is available", false, true},
+    {"MinimisedLiquorCurrent", 0, true, false, "3.0.0", 300, 295, "version300.zip", kRelease,
+     "Local Liquor Version 300 Web Version 300", "", "", "You are running the current version",
+     false, false},
+    {"MinimisedLiquorAhead", 0, true, false, "3.0.0", 296, 295, "version296.zip", kRelease,
+     "Local Liquor Version 300 Web Version 296", "", "", "You are running the current version",
+     false, false},
+    {"MinimisedPartyAbovePartyStop", 2, true, false, "2.9.0", 300, 295, "patch295.zip", kPatch,
+     "Local Party/Smoke Version 290 Web Version 295", "", "", "No Update is available", false,
+     false},
+    {"MinimisedPartyAtPartyStop", 2, true, false, "2.9.0", 295, 295, "patch295.zip", kPatch,
+     "Local Party/Smoke Version 290 Web Version 295", "", "", "An patch is available", false,
+     true},
+    {"MinimisedPartyStopRaised", 2, true, false, "2.9.6", 300, 300, "patch295.zip", kPatch,
+     "Local Party/Smoke Version 296 Web Version 295", "", "", "An patch is available", false,
+     true},
+    // A store type other than 2 is a liquor store; only 2 is capped.
+    {"StoreTypeOneIsLiquor", 1, false, false, "2.9.6", 300, 200, "version300.zip", kRelease,
+     "Local Liquor Version 296 Web Version 300", "Patch available Ver #300",
+     "Patch is available Version 300", "", false, true},
+};
+
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.name; }
+
+class UpdateCheckDecisionTest : public ::testing::TestWithParam<DecisionCase> {};
+
+TEST_P(UpdateCheckDecisionTest, FollowsTheOutcomeTable) {
+  const DecisionCase& c = GetParam();
+  const std::int32_t local = *ParseDecimalInt32(StripDots(c.local));
+  const std::string web_archive = "version" + std::to_string(c.current) + ".zip";
+
+  const ArchiveChoice choice = ChooseArchive(c.sys_type, local, web_archive);
+  EXPECT_EQ(choice.update_archive, c.archive);
+  EXPECT_STREQ(choice.notes_file, c.notes);
+  const VersionBanner banner = MakeVersionBanner(c.sys_type, c.local, choice.update_archive);
+  EXPECT_EQ(banner.caption, c.banner);
+  EXPECT_EQ(banner.colour, c.sys_type == 2 ? kPartySmokeColour : kLiquorColour);
+
+  const CheckOutcome o =
+      DecideCheckOutcome(local, c.current, c.sys_type, c.party_stop, c.minimised, c.quiet);
+  EXPECT_EQ(o.in_tray, c.minimised);
+  EXPECT_EQ(o.message_panel, c.panel);
+  EXPECT_EQ(o.dialog, c.dialog);
+  EXPECT_EQ(o.tray_notice, c.tray);
+  EXPECT_EQ(o.hide_to_tray, c.hidden);
+  EXPECT_EQ(o.offered, c.offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, UpdateCheckDecisionTest, ::testing::ValuesIn(kDecisions),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A few rows of the table through the whole check on a real server: the
+// decision reaches the window, the marker and the transfers.
+struct WiringCase {
+  const char* name;
+  int sys_type;
+  bool minimised;
+  bool quiet;
+  const char* pos_exe;
+  int current;
+  int party_stop;
+  const char* notes_first_line;
+};
+
+void PrintTo(const WiringCase& c, std::ostream* os) { *os << c.name; }
+
+class UpdateCheckTest : public ::testing::TestWithParam<WiringCase> {};
+
+TEST_P(UpdateCheckTest, ShowsWhatItDecided) {
+  const WiringCase& c = GetParam();
+  UpdateWorld w;
+  w.InstallPos(c.pos_exe);
+  w.PublishManifest(c.current, c.party_stop);
+  w.state.shared.sys_type = c.sys_type;
+  w.window.minimised = c.minimised;
+
+  const CheckResult result = CheckForPosUpdate(w.state, w.window, w.server, c.quiet);
+
+  const UpdateState& u = w.state.update;
+  const CheckOutcome expected = DecideCheckOutcome(u.local_version_no, c.current, c.sys_type,
+                                                   c.party_stop, c.minimised, c.quiet);
+  ASSERT_EQ(result.end, CheckEnd::kReported);
+  EXPECT_EQ(result.outcome.offered, expected.offered);
+  EXPECT_EQ(u.party_stop, c.party_stop);
+  EXPECT_EQ(u.web_version, c.current);
+  EXPECT_EQ(u.web_version_no, c.current);
+  EXPECT_EQ(u.install_archive, u.update_archive);
+  EXPECT_EQ(u.update_offered, expected.offered);
+
+  ASSERT_FALSE(w.window.notes.empty());
+  EXPECT_EQ(w.window.notes.front(), c.notes_first_line);
+  EXPECT_TRUE(w.window.notes_visible);
+  EXPECT_EQ(w.window.banner_caption,
+            MakeVersionBanner(c.sys_type, u.local_version_text, u.install_archive).caption);
+  EXPECT_EQ(w.window.message_panel_history.front(), "Checking for update.");
+  EXPECT_EQ(w.window.MessagePanel(), c.minimised ? "Checking for update." : expected.message_panel);
+
+  if (!expected.dialog.empty()) {
+    ASSERT_EQ(w.window.shown.size(), 1u);
+    EXPECT_EQ(w.window.shown[0].kind, "SelfClosing");
+    EXPECT_EQ(w.window.shown[0].text, expected.dialog);
+    EXPECT_EQ(w.window.shown[0].type, MsgType::Information);
+    EXPECT_EQ(w.window.shown[0].buttons, kOk);
+    EXPECT_EQ(w.window.last_self_closing_timeout, std::chrono::milliseconds(30000));
+  } else {
+    EXPECT_THAT(w.window.shown, IsEmpty());
+  }
+  if (c.minimised) {
+    EXPECT_THAT(w.window.tray_notices, ElementsAre(expected.tray_notice));
+  } else {
+    EXPECT_THAT(w.window.tray_notices, IsEmpty());
+  }
+  EXPECT_EQ(w.window.hide_to_tray_calls, expected.hide_to_tray ? 1 : 0);
+
+  // The progress bar went back to 0 and the marker holds the web version.
+  ASSERT_FALSE(w.window.progress_history.empty());
+  EXPECT_EQ(w.window.progress_history.back(), 0);
+  EXPECT_EQ(IniFile(w.pos_file("qxversion.ini")).ReadInteger("vintaro", "webver", -1), c.current);
+
+  // One logon on the update account, in ASCII mode, three files.
+  EXPECT_EQ(w.ftp.CommandsNamed("USER").size(), 1u);
+  EXPECT_THAT(w.ftp.CommandsNamed("RETR"),
+              ElementsAre(HasSubstr("relnote.txt"), HasSubstr("patchnote.txt"),
+                          HasSubstr("version.ini")));
+  EXPECT_THAT(w.ftp.CommandsNamed("QUIT"), testing::SizeIs(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, UpdateCheckTest,
+    ::testing::Values(
+        WiringCase{"WindowUpOffer", 0, false, false, "vintaro_296.exe", 300, 295, "Release notes"},
+        WiringCase{"WindowUpQuietNoUpdate", 0, false, true, "vintaro_300.exe", 300, 295,
+                   "Release notes"},
+        WiringCase{"WindowUpPatchArchive", 0, false, false, "vintaro_294.exe", 300, 295,
+                   "Patch notes"},
+        WiringCase{"InTheTrayPartySmoke", 2, true, false, "vintaro_290.exe", 295, 295,
+                   "Patch notes"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(UpdateCheckManifestTest, WithoutCurrentGivesVersionZero) {
+  for (const bool minimised : {false, true}) {
+    SCOPED_TRACE(minimised ? "minimised" : "window up");
+    UpdateWorld w;
+    w.InstallPos("vintaro_300.exe");
+    w.PublishFile("version.ini", "[updates]\nparty_stop=297\n");
+    w.window.minimised = minimised;
+
+    CheckForPosUpdate(w.state, w.window, w.server, false);
+
+    EXPECT_EQ(w.state.update.web_version, 0);
+    EXPECT_EQ(w.state.update.web_archive, "version0.zip");
+    EXPECT_EQ(w.state.update.party_stop, 297);
+    EXPECT_EQ(w.window.banner_caption, "Local Liquor Version 300 Web Version 0.z");
+    EXPECT_EQ(IniFile(w.pos_file("qxversion.ini")).ReadInteger("vintaro", "webver", -1), 0);
+    if (minimised) {
+      EXPECT_THAT(w.window.tray_notices, ElementsAre("You are running the current version"));
+    } else {
+      EXPECT_EQ(w.window.MessagePanel(), "No update available.");
+      EXPECT_EQ(w.window.hide_to_tray_calls, 1);
+    }
+  }
+}
+
+// The largest version a manifest can name goes through the outcome, the
+// banner and the marker as it stands.
+TEST(UpdateCheckManifestTest, LargestVersionNumber) {
+  UpdateWorld w;
+  w.InstallPos("vintaro_300.exe");
+  w.PublishManifest(2147483647, 295);
+  CheckForPosUpdate(w.state, w.window, w.server, false);
+  EXPECT_EQ(w.state.update.web_version_no, 2147483647);
+  EXPECT_EQ(w.state.update.install_archive, "version2147483647.zip");
+  EXPECT_EQ(w.window.banner_caption, "Local Liquor Version 300 Web Version 214");
+  EXPECT_EQ(w.window.MessagePanel(), "Patch available Ver #2147483647");
+  EXPECT_EQ(IniFile(w.pos_file("qxversion.ini")).ReadInteger("vintaro", "webver", -1), 2147483647);
+  EXPECT_TRUE(w.state.update.update_offered);
+}
+
+// A local version that does not convert ends the check after the manifest:
+// no banner, no marker, and the earlier values stay.
+TEST(UpdateCheckLocalVersionTest, UnreadableVersionEndsTheCheck) {
+  for (const char* exe : {"vintaro_b0_only.exe", "vintaro_plain.exe", "vintaro_letters.exe",
+                          "vintaro_huge.exe"}) {
+    SCOPED_TRACE(exe);
+    UpdateWorld w;
+    w.InstallPos(exe);
+    w.PublishManifest(300, 295);
+    w.state.update.local_version_no = 123;
+    w.state.update.update_archive = "earlier.zip";
+    w.state.update.install_archive = "earlier.zip";
+    w.window.banner_caption = "earlier banner";
+
+    const CheckResult result = CheckForPosUpdate(w.state, w.window, w.server, false);
+
+    EXPECT_EQ(result.end, CheckEnd::kNoLocalVersion);
+    EXPECT_EQ(w.window.MessagePanel(), "Error Checking Local version.");
+    EXPECT_EQ(w.state.update.local_version_no, 123);
+    EXPECT_EQ(w.state.update.web_version, 300);  // the manifest was read
+    EXPECT_EQ(w.state.update.update_archive, "earlier.zip");
+    EXPECT_EQ(w.state.update.install_archive, "earlier.zip");
+    EXPECT_EQ(w.window.banner_caption, "earlier banner");
+    EXPECT_FALSE(w.window.notes_visible);
+    EXPECT_FALSE(std::filesystem::exists(w.pos_file("qxversion.ini")));
+    EXPECT_THAT(w.window.shown, IsEmpty());
+    EXPECT_THAT(w.window.tray_notices, IsEmpty());
+  }
+}
+
+TEST(UpdateCheckLocalVersionTest, MissingPosExecutableEndsTheCheck) {
+  UpdateWorld w;
+  w.PublishManifest(300, 295);
+  EXPECT_EQ(CheckForPosUpdate(w.state, w.window, w.server, false).end, CheckEnd::kNoLocalVersion);
+  EXPECT_EQ(w.window.MessagePanel(), "Error Checking Local version.");
+  EXPECT_EQ(w.state.update.local_version_text, "");
+}
+
+TEST(UpdateCheckMarkerTest, OtherContentOfTheMarkerStays) {
+  UpdateWorld w;
+  w.InstallPos("vintaro_300.exe");
+  w.PublishManifest(301, 295);
+  test::WriteFile(w.pos_file("qxversion.ini"),
+                  "[other]\nkey=value\n[VINTARO]\nwebver=17\nlocal=keep\n");
+
+  CheckForPosUpdate(w.state, w.window, w.server, false);
+
+  const IniFile marker(w.pos_file("qxversion.ini"));
+  EXPECT_EQ(marker.ReadInteger("vintaro", "webver", -1), 301);
+  EXPECT_EQ(marker.ReadString("vintaro", "local", ""), "keep");
+  EXPECT_EQ(marker.ReadString("other", "key", ""), "value");
+}
+
+// The memo takes the chosen file's lines as they are, also none at all.
+TEST(UpdateCheckNotesTest, EmptyNotesFileEmptiesTheMemo) {
+  UpdateWorld w;
+  w.InstallPos("vintaro_300.exe");
+  w.PublishManifest(300, 295);
+  CheckForPosUpdate(w.state, w.window, w.server, false);
+  ASSERT_THAT(w.window.notes, ElementsAre("Release notes", "full update"));
+
+  w.PublishFile("patchnote.txt", "");
+  w.state.shared.sys_type = 2;
+  CheckForPosUpdate(w.state, w.window, w.server, false);
+  EXPECT_THAT(w.window.notes, IsEmpty());
+  EXPECT_TRUE(w.window.notes_visible);
+}
+
+struct UploadCase {
+  const char* name;
+  bool send_data;
+  std::vector<std::string> pos_files;  // created in the POS folder
+  const char* expected_upload;         // "" when nothing is sent
+};
+
+void PrintTo(const UploadCase& c, std::ostream* os) { *os << c.name; }
+
+class UpdateCheckUploadTest : public ::testing::TestWithParam<UploadCase> {};
+
+TEST_P(UpdateCheckUploadTest, SendsTheFirstStoreDataFile) {
+  const UploadCase& c = GetParam();
+  UpdateWorld w;
+  w.InstallPos("vintaro_300.exe");
+  w.PublishManifest(300, 295);
+  w.state.shared.send_data = c.send_data;
+  for (const auto& f : c.pos_files) {
+    if (f.back() == '/') {
+      std::filesystem::create_directories(w.pos_file(f));
+    } else {
+      test::WriteFile(w.pos_file(f), "store data of " + f + std::string(3000, '\x01'));
+    }
+  }
+
+  CheckForPosUpdate(w.state, w.window, w.server, false);
+
+  const auto upload_logons = [&] {
+    int n = 0;
+    for (const auto& line : w.ftp.CommandsNamed("USER")) {
+      if (line.find(UploadAccount().user) != std::string::npos) ++n;
+    }
+    return n;
+  }();
+  std::vector<std::string> uploaded;
+  for (const auto& e : std::filesystem::directory_iterator(w.ftp.upload_root())) {
+    uploaded.push_back(e.path().filename().string());
+  }
+  if (*c.expected_upload != '\0') {
+    EXPECT_EQ(upload_logons, 1);
+    ASSERT_THAT(uploaded, ElementsAre(c.expected_upload));
+    EXPECT_EQ(test::ReadFile(w.ftp.upload_file(c.expected_upload)),
+              test::ReadFile(w.pos_file(c.expected_upload)));
+    EXPECT_THAT(w.ftp.CommandsNamed("TYPE"), testing::Contains(HasSubstr("TYPE I")));
+  } else {
+    EXPECT_EQ(upload_logons, 0);
+    EXPECT_THAT(uploaded, IsEmpty());
+  }
+  // Either way the check went on to its end.
+  EXPECT_EQ(w.window.MessagePanel(), "No update available.");
+  EXPECT_EQ(w.window.banner_caption, "Local Liquor Version 300 Web Version 300");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateCheckUploadTest,
+    ::testing::Values(
+        UploadCase{"FirstOfSeveral", true, {"bd20240102.dbf", "BD20240101.DBF", "other.dbf"},
+                   "BD20240101.DBF"},
+        UploadCase{"LowerCaseName", true, {"bdstore.dbf"}, "bdstore.dbf"},
+        UploadCase{"SettingOff", false, {"BD1.DBF"}, ""},
+        UploadCase{"NothingMatches", true, {"config.dbf", "update.dbf", "XBD1.DBF"}, ""},
+        // A folder comes first in the search: nothing is sent.
+        UploadCase{"FirstMatchIsAFolder", true, {"BD0.DBF/", "BD1.DBF"}, ""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(UpdateCheckUploadTest, RefusedUploadEndsTheCheckBeforeTheBanner) {
+  UpdateWorld w;
+  w.InstallPos("vintaro_300.exe");
+  w.PublishManifest(300, 295);
+  w.state.shared.send_data = true;
+  test::WriteFile(w.pos_file("BD1.DBF"), "data");
+  w.server.upload_account.password = "wrong";
+
+  EXPECT_THROW(CheckForPosUpdate(w.state, w.window, w.server, false), QxError);
+  EXPECT_EQ(w.state.update.update_archive, "version300.zip");
+  EXPECT_TRUE(w.window.notes_visible);
+  EXPECT_EQ(w.state.update.install_archive, "");
+  EXPECT_EQ(w.window.banner_caption, "");
+  EXPECT_FALSE(std::filesystem::exists(w.pos_file("qxversion.ini")));
+}
+
+TEST(UpdateCheckLogonTest, FailedLogonEndsQuietlyOrShowsTheErrorInDebugMode) {
+  for (const bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "debug" : "no debug");
+    UpdateWorld w;
+    w.InstallPos("vintaro_296.exe");
+    w.PublishManifest(300, 295);
+    w.state.shared.debug_mode = debug;
+    w.server.update_account.password = "not the password";
+    w.state.update.party_stop = 17;
+    w.state.update.web_version = 250;
+    w.window.SetMessagePanel("earlier text");
+
+    CheckResult result;
+    EXPECT_NO_THROW(result = CheckForPosUpdate(w.state, w.window, w.server, false));
+
+    EXPECT_EQ(result.end, CheckEnd::kNotReached);
+    EXPECT_EQ(w.state.update.party_stop, 295);
+    EXPECT_EQ(w.state.update.web_version, 250);
+    EXPECT_EQ(w.window.MessagePanel(), "earlier text");
+    EXPECT_FALSE(std::filesystem::exists(w.app.file("relnote.txt")));
+    if (debug) {
+      ASSERT_EQ(w.window.shown.size(), 1u);
+      EXPECT_EQ(w.window.shown[0].kind, "ShowMessagePos");
+      EXPECT_THAT(w.window.shown[0].text, HasSubstr("refused the user name or password"));
+    } else {
+      EXPECT_THAT(w.window.shown, IsEmpty());
+    }
+  }
+}
+
+TEST(UpdateCheckLogonTest, UnreachableServerEndsQuietly) {
+  UpdateWorld w;
+  w.server.endpoint.port = 1;  // nothing listens there
+  w.state.shared.debug_mode = true;
+  EXPECT_EQ(CheckForPosUpdate(w.state, w.window, w.server, false).end, CheckEnd::kNotReached);
+  ASSERT_EQ(w.window.shown.size(), 1u);
+  EXPECT_THAT(w.window.shown[0].text, HasSubstr("cannot be reached"));
+  EXPECT_TRUE(w.window.message_panel_history.empty());
+}
+
+TEST(UpdateCheckDebugTest, DebugModeAnnouncesTheDownload) {
+  UpdateWorld w;
+  w.InstallPos("vintaro_296.exe");
+  w.PublishManifest(300, 295);
+  w.state.shared.debug_mode = true;
+  CheckForPosUpdate(w.state, w.window, w.server, false);
+  ASSERT_GE(w.window.shown.size(), 2u);
+  EXPECT_EQ(w.window.shown[0].kind, "ShowMessagePos");
+  EXPECT_EQ(w.window.shown[0].text, "download relnot.txt");
+}
+
+TEST(UpdateCheckDownloadTest, MissingManifestEndsTheCheckWithTheError) {
+  UpdateWorld w;
+  w.InstallPos("vintaro_296.exe");
+  // No version.ini on the server.
+  try {
+    CheckForPosUpdate(w.state, w.window, w.server, false);
+    FAIL() << "the failed download was not raised";
+  } catch (const QxError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("version.ini"));
+    EXPECT_THAT(e.what(), HasSubstr("not on the server"));
+  }
+  EXPECT_EQ(w.window.MessagePanel(), "Checking for update.");
+  EXPECT_TRUE(std::filesystem::exists(w.app.file("relnote.txt")));
+  EXPECT_TRUE(std::filesystem::exists(w.app.file("patchnote.txt")));
+  EXPECT_FALSE(std::filesystem::exists(w.app.file("version.ini")));
+  EXPECT_EQ(w.window.connection_panel, "Connected");  // no log-off
+  EXPECT_THAT(w.ftp.CommandsNamed("QUIT"), IsEmpty());
+}
+
+TEST(UpdateCheckDownloadTest, NotesArriveWithThisSystemsLineEnds) {
+  UpdateWorld w;
+  w.InstallPos("vintaro_300.exe");
+  w.PublishManifest(300, 295);
+  CheckForPosUpdate(w.state, w.window, w.server, false);
+  // Sent in ASCII mode: CRLF on the wire, LF here, whatever the server kept.
+  EXPECT_EQ(test::ReadFile(w.app.file("relnote.txt")), "Release notes\nfull update\n");
+  EXPECT_EQ(test::ReadFile(w.app.file("patchnote.txt")), "Patch notes\npatch 295\n");
+  EXPECT_THAT(w.window.notes, ElementsAre("Release notes", "full update"));
+  // One TYPE A serves the three files on the one connection.
+  EXPECT_THAT(w.ftp.CommandsNamed("TYPE"), ElementsAre(HasSubstr("TYPE A")));
+}
+
+TEST(UpdateCheckEventsTest, ConnectionPanelAndProgressFollowTheTransfers) {
+  UpdateWorld w;
+  w.InstallPos("vintaro_300.exe");
+  w.PublishManifest(300, 295);
+  CheckForPosUpdate(w.state, w.window, w.server, false);
+  EXPECT_EQ(w.window.connection_panel, "Disconnected");
+  // The last transfer was version.ini: the bytes that crossed the wire,
+  // each line end as CR LF, are in the hint.
+  const std::string manifest = test::ReadFile(w.ftp.update_file("version.ini"));
+  const auto wire_size = manifest.size() + std::count(manifest.begin(), manifest.end(), '\n');
+  EXPECT_EQ(w.window.progress_hint, std::to_string(wire_size) + " Bytes transfered");
+  EXPECT_THAT(w.window.progress_history, testing::Contains(100));
+}
+
+// The self-update asks the same server for a control file naming a newer
+// utility; while it names one, its wizard runs instead of the check.
+TEST(UpdateCheckSelfUpdateTest, ANewerUtilityTakesPrecedence) {
+  UpdateWorld w;
+  w.InstallPos("vintaro_296.exe");
+  w.PublishManifest(300, 295);
+  test::WriteFile(w.app.file("qx_update"), "the running utility");
+  const std::string fresh = "the newer utility";
+  w.PublishFile("qx_update_101", fresh);
+  w.PublishFile("qx_update.INF", "[WebUpdate]\nversion=1.0.1\nfile=qx_update_101\nsize=" +
+                                     std::to_string(fresh.size()) + "\nsha256=" + Sha256Hex(fresh) +
+                                     "\n");
+  test::RecordingProgress webwiz;
+  SelfUpdater self_update(w.SelfUpdateSettingsFor("1.0.0"), webwiz);
+  w.state.update.party_stop = 7;
+
+  EXPECT_EQ(CheckForUpdate(w.state, w.window, w.server, self_update, false).end,
+            CheckEnd::kSelfUpdate);
+
+  EXPECT_EQ(w.restarts, 1);
+  EXPECT_EQ(test::ReadFile(w.app.file("qx_update")), fresh);
+  EXPECT_EQ(w.state.update.party_stop, 7);  // the check did not start
+  EXPECT_THAT(w.ftp.CommandsNamed("RETR"), testing::Not(testing::Contains(HasSubstr("relnote"))));
+
+  // The running utility is the newest: the check runs.
+  SelfUpdater current(w.SelfUpdateSettingsFor("1.0.1"), webwiz);
+  EXPECT_EQ(CheckForUpdate(w.state, w.window, w.server, current, false).end, CheckEnd::kReported);
+  EXPECT_EQ(w.restarts, 1);
+  EXPECT_EQ(w.state.update.party_stop, 295);
+  EXPECT_TRUE(w.state.update.update_offered);
+}
+
+}  // namespace
+}  // namespace qx
