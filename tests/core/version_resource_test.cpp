@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/path_text.h"
 #include "support/temp_dir.h"
 
 namespace qx {
@@ -133,6 +135,16 @@ TEST(VersionResourceTest, UnreadableFilesGiveEmptyText) {
                                dir.path().string()}) {
     EXPECT_EQ(FileVersionOfFile(p), "") << p;
   }
+}
+
+// A path reaches the system whole whatever it holds: on Windows through the
+// wide functions, where the narrow code page would lose these characters.
+TEST(VersionResourceTest, ReadsAFileInAFolderNamedOutsideTheCodePage) {
+  test::TempDir dir;
+  const std::string folder = PathToUtf8(dir.path()) + "/\xCE\xA9\xE6\x9D\xB1";  // Greek omega, CJK east
+  std::filesystem::create_directory(PathFromUtf8(folder));
+  std::filesystem::copy_file(Fixture("e4_padded.exe"), PathFromUtf8(folder + "/vintaro.exe"));
+  EXPECT_EQ(FileVersionOfFile(folder + "/vintaro.exe"), "2.9.5");
 }
 
 }  // namespace
