@@ -1,7 +1,6 @@
 #include "install/zip_extractor.h"
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <cctype>
 #include <chrono>
@@ -160,6 +159,7 @@ ZipExtractor::Outcome ZipExtractor::ExtractFiles(std::string_view mask) {
   // is spelled.
   windows_names_ = IsDriveSpelling(base_directory_.text());
   folders_.clear();
+  last_folder_ = nullptr;
   buffer_.resize(kChunk);
 
   Outcome outcome;
@@ -189,38 +189,47 @@ ZipExtractor::Outcome ZipExtractor::ExtractFiles(std::string_view mask) {
   return outcome;
 }
 
-std::string ZipExtractor::SpellingIn(const std::string& folder, const std::string& part) {
+ZipExtractor::Folder& ZipExtractor::FolderAt(const std::string& path) {
+  // Items of one folder mostly follow each other: the last one is kept at hand.
+  if (last_folder_ == nullptr || last_folder_path_ != path) {
+    last_folder_ = &folders_[path];  // elements stay where they are as the map grows
+    last_folder_path_ = path;
+  }
+  return *last_folder_;
+}
+
+std::string ZipExtractor::SpellingIn(Folder& folder, const std::string& path,
+                                     const std::string& part) {
 #ifdef _WIN32
   (void)folder;  // the file system itself finds it whatever the letter case
+  (void)path;
   return part;
 #else
   if (!windows_names_) return part;
-  Folder& f = folders_[folder];
-  if (!f.index) f.index = FolderIndex(PathFromUtf8(folder.empty() ? "/" : folder));
-  return f.index->Find(part).value_or(part);
+  if (!folder.index) folder.index = FolderIndex(PathFromUtf8(path.empty() ? "/" : path));
+  return folder.index->Find(part).value_or(part);
 #endif
 }
 
-void ZipExtractor::Written(const std::string& folder, const std::string& name) {
-  const auto at = folders_.find(folder);
-  if (at != folders_.end() && at->second.index) at->second.index->Add(name);
+void ZipExtractor::Written(Folder& folder, const std::string& name) {
+  if (folder.index) folder.index->Add(name);
 }
 
-std::string ZipExtractor::MakeFolder(const std::string& parent, const std::string& name,
-                                     const std::string& folder) {
+std::string ZipExtractor::MakeFolder(Folder& parent, const std::string& name,
+                                     const std::string& path) {
   // Known from an earlier item of this extraction: no need to look again.
-  Folder& f = folders_[folder];
-  if (f.stands) return {};
-  const fs::path path = PathFromUtf8(folder);
+  Folder& made = FolderAt(path);
+  if (made.stands) return {};
+  const fs::path folder = PathFromUtf8(path);
   std::error_code ec;
-  if (!fs::is_directory(path, ec)) {
-    if (!fs::create_directory(path, ec) && !fs::is_directory(path)) {
-      return "cannot create the folder " + folder +
+  if (!fs::is_directory(folder, ec)) {
+    if (!fs::create_directory(folder, ec) && !fs::is_directory(folder)) {
+      return "cannot create the folder " + path +
              (ec ? ": " + ec.message() : std::string(": a file stands there"));
     }
     Written(parent, name);
   }
-  f.stands = true;
+  made.stands = true;
   return {};
 }
 
@@ -234,12 +243,13 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
   std::string spelled;
   const std::size_t folders = where.is_directory ? where.parts.size() : where.parts.size() - 1;
   for (std::size_t k = 0; k < where.parts.size(); ++k) {
-    spelled = SpellingIn(folder, where.parts[k]);
+    Folder& in = FolderAt(folder);
+    spelled = SpellingIn(in, folder, where.parts[k]);
     target = folder;
     target += kPathSep;
     target += spelled;
     if (k >= folders) break;
-    if (std::string why = MakeFolder(folder, spelled, target); !why.empty()) return why;
+    if (std::string why = MakeFolder(in, spelled, target); !why.empty()) return why;
     folder = target;
   }
   if (where.is_directory) return {};
@@ -254,34 +264,36 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
   if ((st.valid & ZIP_STAT_SIZE) == 0 || (st.valid & ZIP_STAT_CRC) == 0) {
     return "its header gives no size or checksum";
   }
+  // libzip checks the data against the entry's CRC-32 as it reads to the
+  // end: a mismatch is a read error below, and the file is never put in
+  // place.
   OpenEntry entry(zip_fopen_index(archive_, index, 0));
   if (entry.get() == nullptr) return std::string("cannot open it: ") + zip_strerror(archive_);
 
   // A folder where the file should go makes the commit fail, and the
   // folder stays as it is.
-  Folder& into = folders_[folder];
-  if (!into.staging) into.staging = std::make_unique<platform::StagingFolder>(folder.empty() ? "/" : folder);
+  Folder& into = FolderAt(folder);
+  if (!into.staging) {
+    into.staging = std::make_unique<platform::StagingFolder>(folder.empty() ? "/" : folder);
+  }
   platform::StagedFile out;
   if (std::string why = out.Open(*into.staging, spelled); !why.empty()) return why;
   zip_uint64_t total = 0;
-  uLong crc = crc32(0L, Z_NULL, 0);
   for (;;) {
     const zip_int64_t got = zip_fread(entry.get(), buffer_.data(), buffer_.size());
     if (got < 0) return std::string("cannot read its data: ") + zip_file_strerror(entry.get());
     if (got == 0) break;
     total += static_cast<zip_uint64_t>(got);
     if (total > st.size) return "it holds more data than its header says";
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer_.data()), static_cast<uInt>(got));
     if (!out.Write(buffer_.data(), static_cast<std::size_t>(got))) return "cannot write " + target;
     KeepAliveThrottled();
   }
   if (total != st.size) return "its data is shorter than its header says";
-  if (crc != st.crc) return "its data does not match its checksum";
 
   const std::optional<std::int64_t> modified =
       (st.valid & ZIP_STAT_MTIME) != 0 ? std::optional<std::int64_t>(st.mtime) : std::nullopt;
   if (std::string why = out.Commit(modified); !why.empty()) return why;
-  Written(folder, spelled);
+  Written(into, spelled);
   return {};
 }
 

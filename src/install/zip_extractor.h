@@ -74,15 +74,22 @@ class ZipExtractor {
   // Empty on success, otherwise why the item failed. `base` is the base
   // folder's path text without a trailing separator.
   std::string ExtractItem(std::uint64_t index, const std::string& name, const std::string& base);
-  // The name under which `folder` holds `part` as Windows would find it;
-  // `part` itself when nothing there matches or the base is not a drive
-  // root. Each folder is read once per extraction.
-  std::string SpellingIn(const std::string& folder, const std::string& part);
+  // What one extraction knows of each folder below the base, by its path.
+  struct Folder {
+    std::optional<FolderIndex> index;  // read once, kept current
+    bool stands = false;               // known to exist
+    std::unique_ptr<platform::StagingFolder> staging;
+  };
+  Folder& FolderAt(const std::string& path);
+  // The name under which the folder at `path` holds `part` as Windows would
+  // find it; `part` itself when nothing there matches or the base is not a
+  // drive root. Each folder is read once per extraction.
+  std::string SpellingIn(Folder& folder, const std::string& path, const std::string& part);
   // Keeps the folder's index current with a name this extraction made.
-  void Written(const std::string& folder, const std::string& name);
-  // Makes `folder` (`name` in `parent`) unless it is there; empty text on success.
-  std::string MakeFolder(const std::string& parent, const std::string& name,
-                         const std::string& folder);
+  void Written(Folder& folder, const std::string& name);
+  // Makes the folder at `path` (`name` in `parent`) unless it is there;
+  // empty text on success.
+  std::string MakeFolder(Folder& parent, const std::string& name, const std::string& path);
   void KeepAliveThrottled();
   void Close();
 
@@ -91,13 +98,9 @@ class ZipExtractor {
   zip* archive_ = nullptr;
   std::int64_t last_keep_alive_ns_ = 0;
   bool windows_names_ = false;
-  // What one extraction knows of each folder below the base, by its path.
-  struct Folder {
-    std::optional<FolderIndex> index;  // read once, kept current
-    bool stands = false;               // known to exist
-    std::unique_ptr<platform::StagingFolder> staging;
-  };
   std::unordered_map<std::string, Folder> folders_;
+  Folder* last_folder_ = nullptr;
+  std::string last_folder_path_;
   std::vector<char> buffer_;
 };
 

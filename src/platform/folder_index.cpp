@@ -1,5 +1,6 @@
 #include "platform/folder_index.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/ascii.h"
@@ -20,23 +21,37 @@ std::vector<std::string> FolderIndex::Spellings(std::string_view name) const {
   std::vector<std::string> out;
   const auto found = by_lower_.find(AsciiLower(name));
   if (found == by_lower_.end()) return out;
-  const auto& names = found->second;
-  if (names.count(name) != 0) out.emplace_back(name);
-  for (const std::string& spelling : names) {
-    if (spelling != name) out.push_back(spelling);
-  }
+  out.push_back(found->second.first);
+  out.insert(out.end(), found->second.others.begin(), found->second.others.end());
+  std::sort(out.begin(), out.end());
+  const auto exact = std::find(out.begin(), out.end(), name);
+  if (exact != out.end()) std::rotate(out.begin(), exact, exact + 1);
   return out;
 }
 
 std::optional<std::string> FolderIndex::Find(std::string_view name) const {
   const auto found = by_lower_.find(AsciiLower(name));
   if (found == by_lower_.end()) return std::nullopt;
-  const auto& names = found->second;
-  if (names.count(name) != 0) return std::string(name);
-  return *names.begin();
+  const Names& names = found->second;
+  if (names.first == name) return names.first;
+  const std::string* lowest = &names.first;
+  for (const std::string& other : names.others) {
+    if (other == name) return other;
+    if (other < *lowest) lowest = &other;
+  }
+  return *lowest;
 }
 
-void FolderIndex::Add(const std::string& name) { by_lower_[AsciiLower(name)].insert(name); }
+void FolderIndex::Add(const std::string& name) {
+  auto [at, fresh] = by_lower_.try_emplace(AsciiLower(name));
+  Names& names = at->second;
+  if (fresh) {
+    names.first = name;
+  } else if (names.first != name &&
+             std::find(names.others.begin(), names.others.end(), name) == names.others.end()) {
+    names.others.push_back(name);
+  }
+}
 
 std::optional<std::string> FindSpelling(const fs::path& folder, std::string_view name) {
 #ifndef _WIN32

@@ -6,8 +6,6 @@
 // order, so the choice never depends on the order the folder lists them in.
 #include <filesystem>
 #include <optional>
-#include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,7 +30,13 @@ class FolderIndex {
   void Add(const std::string& name);
 
  private:
-  std::unordered_map<std::string, std::set<std::string, std::less<>>> by_lower_;
+  // The spellings of one lower-cased name; more than one only where the
+  // file system tells case apart.
+  struct Names {
+    std::string first;
+    std::vector<std::string> others;
+  };
+  std::unordered_map<std::string, Names> by_lower_;
 };
 
 // The spelling `name` has in `folder`, as FolderIndex finds it; where the
