@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -374,6 +375,10 @@ void Tmain_frm::EndSession() {
 void Tmain_frm::HideToTray() {
   hide();
   setWindowState(windowState() | Qt::WindowMinimized);
+  // A hidden window keeps its full-size image (shared with the display
+  // server), for the hours the utility spends in the tray. The next show
+  // repaints into an image of the window's size again.
+  if (QBackingStore* store = backingStore(); store != nullptr) store->resize(QSize(1, 1));
 }
 
 void Tmain_frm::RestoreFromTray() {
