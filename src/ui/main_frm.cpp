@@ -20,6 +20,7 @@
 
 #include "core/main_creation.h"
 #include "platform/shell.h"
+#include "ui/app_icon.h"
 #include "ui/gradient_progress_bar.h"
 #include "ui/handler_guard.h"
 #include "ui/legacy_font.h"
@@ -31,10 +32,6 @@
 #ifndef QX_WEB_HOST
 #define QX_WEB_HOST "www.vintaro.example"
 #endif
-
-// The window and tray icon images live in this library's resources, which a
-// static library has to register itself (outside any namespace).
-static void InitUiResources() { Q_INIT_RESOURCE(qx_ui); }
 
 namespace qx::ui {
 namespace {
@@ -103,7 +100,6 @@ Tmain_frm::Tmain_frm(AppState& state, std::vector<std::string> parameters,
       own_exe_path_(std::move(own_exe_path)),
       commands_(commands ? std::move(commands) : std::make_unique<MainCommands>()),
       dialogs_(this, [this] { return DialogAnchor(); }) {
-  InitUiResources();
   setObjectName("main_frm");
   BuildControls();
   BuildTray();
@@ -131,7 +127,7 @@ Tmain_frm::~Tmain_frm() {
 void Tmain_frm::BuildControls() {
   setFixedSize(kClientWidth, kClientHeight);
   setFont(LegacyFont("MS Sans Serif", 8));
-  setWindowIcon(QIcon(QStringLiteral(":/qx_update/tray_icon.png")));
+  setWindowIcon(AppIcon());
   setWindowOpacity(1.0);  // alpha blending at full opacity, so a fade can follow
   setAutoFillBackground(true);
 
@@ -222,7 +218,7 @@ void Tmain_frm::BuildTray() {
   add("Settings1", "Se&ttings", &Tmain_frm::setting_butClick);
   add("Quit1", "&Quit", &Tmain_frm::Quit1Click);
 
-  mytray_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/qx_update/tray_icon.png")), this);
+  mytray_ = new QSystemTrayIcon(windowIcon(), this);
   mytray_->setObjectName("mytray");
   mytray_->setToolTip("Vintaro Updater");
   mytray_->setContextMenu(tray_menu_);
