@@ -4,14 +4,17 @@
  *
  *   launch_until_mapped TITLE-PREFIX TIMEOUT-SECONDS PROGRAM [ARGS...]
  *
- * Prints the milliseconds from just before fork() to the MapNotify event.
- * The display is watched through SubstructureNotify on the root window, so
- * nothing polls and the figure does not depend on a polling interval. Exit
- * status 1 when no such window appeared in time. */
+ * Prints the milliseconds from just before fork() to the MapNotify event,
+ * then the CPU milliseconds the program had used by then (all its threads,
+ * from the scheduler's account), which a busy machine does not inflate as
+ * it does the wall time. The display is watched through SubstructureNotify
+ * on the root window, so nothing polls and the figure does not depend on a
+ * polling interval. Exit status 1 when no such window appeared in time. */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -35,6 +38,28 @@ static int title_matches(Display* dpy, Window w, const char* prefix) {
     XFree(prop.value);
   }
   return ok;
+}
+
+/* CPU time of every thread of the process, in ms (-1 when unreadable). */
+static double cpu_ms(pid_t pid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
+  DIR* tasks = opendir(path);
+  if (!tasks) return -1;
+  unsigned long long ns = 0;
+  struct dirent* t;
+  while ((t = readdir(tasks)) != NULL) {
+    if (t->d_name[0] == '.') continue;
+    char stat_path[sizeof path + sizeof t->d_name + 16];
+    snprintf(stat_path, sizeof stat_path, "%s/%s/schedstat", path, t->d_name);
+    FILE* f = fopen(stat_path, "r");
+    if (!f) continue;
+    unsigned long long run = 0;
+    if (fscanf(f, "%llu", &run) == 1) ns += run;
+    fclose(f);
+  }
+  closedir(tasks);
+  return ns / 1e6;
 }
 
 static void end_child(pid_t pid) {
@@ -74,6 +99,7 @@ int main(int argc, char** argv) {
 
   int found = 0;
   double mapped_at = 0;
+  double used_ms = -1;
   const int fd = ConnectionNumber(dpy);
   while (!found && now_ms() - start < timeout_ms) {
     while (XPending(dpy)) {
@@ -83,6 +109,7 @@ int main(int argc, char** argv) {
        * at the MapNotify. */
       if (ev.type == MapNotify && title_matches(dpy, ev.xmap.window, prefix)) {
         mapped_at = now_ms();
+        used_ms = cpu_ms(pid);
         found = 1;
         break;
       }
@@ -97,6 +124,6 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no window titled \"%s...\" within %s s\n", prefix, argv[2]);
     return 1;
   }
-  printf("%.1f\n", mapped_at - start);
+  printf("%.1f %.1f\n", mapped_at - start, used_ms);
   return 0;
 }
