@@ -6,15 +6,14 @@
  *
  * Prints the milliseconds from just before fork() to the MapNotify event,
  * then the CPU milliseconds the program had used by then (all its threads,
- * from the scheduler's account), which a busy machine does not inflate as
- * it does the wall time. The display is watched through SubstructureNotify
+ * also those already ended), which a busy machine does not inflate as it
+ * does the wall time. The display is watched through SubstructureNotify
  * on the root window, so nothing polls and the figure does not depend on a
  * polling interval. Exit status 1 when no such window appeared in time. */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -40,26 +39,13 @@ static int title_matches(Display* dpy, Window w, const char* prefix) {
   return ok;
 }
 
-/* CPU time of every thread of the process, in ms (-1 when unreadable). */
+/* CPU time of the process in ms, all its threads, also those that have
+ * ended (-1 when unreadable). */
 static double cpu_ms(pid_t pid) {
-  char path[64];
-  snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
-  DIR* tasks = opendir(path);
-  if (!tasks) return -1;
-  unsigned long long ns = 0;
-  struct dirent* t;
-  while ((t = readdir(tasks)) != NULL) {
-    if (t->d_name[0] == '.') continue;
-    char stat_path[sizeof path + sizeof t->d_name + 16];
-    snprintf(stat_path, sizeof stat_path, "%s/%s/schedstat", path, t->d_name);
-    FILE* f = fopen(stat_path, "r");
-    if (!f) continue;
-    unsigned long long run = 0;
-    if (fscanf(f, "%llu", &run) == 1) ns += run;
-    fclose(f);
-  }
-  closedir(tasks);
-  return ns / 1e6;
+  clockid_t clock;
+  struct timespec ts;
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &ts) != 0) return -1;
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
 static void end_child(pid_t pid) {
