@@ -7,7 +7,10 @@
 #           from an X event, not by polling; one untimed warm-up each, then
 #           RUNS runs each, alternating; medians. Beside the wall time, the
 #           CPU time each had used by then (all its threads), which other
-#           work on the machine does not inflate;
+#           work on the machine does not inflate. The same bare window with
+#           one line of text in a layout (bare_window --text) is timed as
+#           well: the part of the start any window with text pays (the font
+#           configuration, a font, the accessibility bridge);
 #   memory  resident set size once idle in the tray (qx_update after its
 #           start-up check found the demo store current and hid the window)
 #           against a Qt program that only keeps a tray icon
@@ -75,11 +78,12 @@ DEMO_POS_VERSION=3.0.0 source "$root/demo/start-demo.sh" >/dev/null
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 start_qx() { "$work/launch_until_mapped" "QX Updater ver " 30 "$qx_exe"; }
-start_bare() { "$work/launch_until_mapped" "Bare Qt window" 30 "$work/bare_window"; }
+start_bare() { "$work/launch_until_mapped" "Bare Qt window" 30 "$work/bare_window" "$@"; }
 
 start_qx >/dev/null
 start_bare >/dev/null
-qx_ms=(); bare_ms=(); qx_cpu_ms=(); bare_cpu_ms=()
+start_bare --text >/dev/null
+qx_ms=(); bare_ms=(); text_ms=(); qx_cpu_ms=(); bare_cpu_ms=(); text_cpu_ms=()
 for ((i = 0; i < runs; i++)); do
   out=$(start_qx)
   read -r wall cpu <<<"$out"
@@ -87,14 +91,20 @@ for ((i = 0; i < runs; i++)); do
   out=$(start_bare)
   read -r wall cpu <<<"$out"
   bare_ms+=("$wall"); bare_cpu_ms+=("$cpu")
+  out=$(start_bare --text)
+  read -r wall cpu <<<"$out"
+  text_ms+=("$wall"); text_cpu_ms+=("$cpu")
 done
 qx_start=$(median "${qx_ms[@]}")
 bare_start=$(median "${bare_ms[@]}")
+text_start=$(median "${text_ms[@]}")
 qx_start_cpu=$(median "${qx_cpu_ms[@]}")
 bare_start_cpu=$(median "${bare_cpu_ms[@]}")
-echo "start to window shown, ms: qx_update ${qx_ms[*]} (median $qx_start); bare Qt window ${bare_ms[*]} (median $bare_start)"
+text_start_cpu=$(median "${text_cpu_ms[@]}")
+echo "start to window shown, ms: qx_update ${qx_ms[*]} (median $qx_start); bare Qt window ${bare_ms[*]} (median $bare_start);" \
+  "with a line of text ${text_ms[*]} (median $text_start)"
 echo "CPU time to window shown, ms: qx_update ${qx_cpu_ms[*]} (median $qx_start_cpu);" \
-  "bare Qt window ${bare_cpu_ms[*]} (median $bare_start_cpu)"
+  "bare Qt window ${bare_cpu_ms[*]} (median $bare_start_cpu); with a line of text ${text_cpu_ms[*]} (median $text_start_cpu)"
 
 # Idle in the tray: the utility once its start-up check has hidden the
 # window, the bare tray program once its icon is in the tray.
@@ -148,5 +158,7 @@ echo "CPU idle in the tray over $idle s, % of one core: qx_update $qx_cpu ($((qx
 
 echo "figure start $qx_start $bare_start ms"
 echo "figure start_cpu $qx_start_cpu $bare_start_cpu ms"
+echo "figure start_text $qx_start $text_start ms"
+echo "figure start_text_cpu $qx_start_cpu $text_start_cpu ms"
 echo "figure memory $qx_rss $bare_rss kB"
 echo "figure cpu $qx_cpu $bare_cpu %"
