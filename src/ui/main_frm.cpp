@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -17,6 +18,10 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "core/main_creation.h"
 #include "platform/shell.h"
@@ -373,8 +378,14 @@ void Tmain_frm::HideToTray() {
   setWindowState(windowState() | Qt::WindowMinimized);
   // A hidden window keeps its full-size image (shared with the display
   // server), for the hours the utility spends in the tray. The next show
-  // repaints into an image of the window's size again.
+  // repaints into an image of the window's size again. The style's cached
+  // pictures of the controls go too, and the memory freed goes back to the
+  // system instead of waiting in the allocator.
   if (QBackingStore* store = backingStore(); store != nullptr) store->resize(QSize(1, 1));
+  QPixmapCache::clear();
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 void Tmain_frm::RestoreFromTray() {
