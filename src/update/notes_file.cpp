@@ -52,11 +52,13 @@ std::string_view WithoutCutCharacter(std::string_view bytes) {
     return bytes;
   }
   // The last sequence start within the last four bytes, and whether all of
-  // its sequence is there.
+  // its sequence is there. A byte that starts no UTF-8 sequence (C0, C1,
+  // F5 to FF) is a whole Windows-1252 character and stays.
   for (std::size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
     const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
     if (IsContinuation(static_cast<char>(c))) continue;
-    const std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    const std::size_t need = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
+                             : (c >= 0xF0 && c <= 0xF4) ? 4 : 1;
     if (need > back) bytes.remove_suffix(back);
     break;
   }

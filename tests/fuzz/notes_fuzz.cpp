@@ -60,12 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lines.resize(lines.size() - 2);
   }
   if (lines.size() > qx::kNotesLineLimit) Violation("more lines than the memo takes");
-  const bool decoded_has_replacement = qx::NotesTextToUtf8(input).find(kReplacement) != std::string::npos;
+  // U+FFFD may show where the file holds one, or where decoding the whole
+  // of it gives one; a cut must not add any.
+  const bool may_show_replacement = input.find(kReplacement) != std::string_view::npos ||
+                                    qx::NotesTextToUtf8(input).find(kReplacement) != std::string::npos;
   for (const std::string& line : lines) {
     if (line.size() > qx::kNotesLineLength + qx::kNotesLineCutMark.size()) Violation("a line past its limit");
     if (!qx::IsValidUtf8(line)) Violation("a line that is not UTF-8");
     if (line.find_first_of("\r\n") != std::string::npos) Violation("a line break inside a line");
-    if (!decoded_has_replacement && line.find(kReplacement) != std::string::npos) {
+    if (!may_show_replacement && line.find(kReplacement) != std::string::npos) {
       Violation("a cut left half a character behind");
     }
   }

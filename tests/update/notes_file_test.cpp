@@ -166,6 +166,30 @@ TEST(NotesFile, TakesABoundedPartAndSaysWhenTheFileWasCut) {
   }
 }
 
+// The start of a file ends where it was cut; what ends it decides what goes.
+TEST(NotesFile, TheStartOfAFileLosesOnlyACutCharacter) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string first_line;
+  };
+  const Case cases[] = {
+      {"cut inside a two-byte character", "Caf\xC3", "Caf"},
+      {"cut inside a four-byte character", "x\xF0\x9F\x98", "x"},
+      {"a whole character at the end", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+      // Bytes that start no UTF-8 sequence are Windows-1252 characters.
+      {"ends in y-diaeresis", "Caf\xFF", "Caf\xC3\xBF"},
+      {"ends in A-acute", "Caf\xC1", "Caf\xC3\x81"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const NotesText notes = NotesFromBytes(c.bytes, true);
+    ASSERT_EQ(notes.lines.size(), 3u);
+    EXPECT_EQ(notes.lines[0], c.first_line);
+    EXPECT_EQ(notes.lines[2], kNotesCutNotice);
+  }
+}
+
 // A file of any size is read no further than the memo takes.
 TEST(NotesFile, ReadsAHugeFileOnlyAsFarAsTheMemoTakes) {
   test::TempDir dir;
