@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qx_error.h"
 #include "patch_texts.h"
+#include "platform/qx_error.h"
 #include "support/patch_world.h"
 
 namespace qx {
