@@ -153,7 +153,7 @@ std::string DesktopSession::Quote(const std::string& text) {
 }
 
 std::string DesktopSession::ScreenTool() const {
-  const fs::path tool = fs::path(__FILE__).parent_path().parent_path() / "e2e" / "qx_screen.py";
+  const fs::path tool = fs::path(QX_TEST_SOURCE_DIR) / "e2e" / "qx_screen.py";
   return "/usr/bin/python3 " + Quote(tool.string());
 }
 
