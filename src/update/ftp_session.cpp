@@ -336,8 +336,8 @@ struct FtpSession::Impl {
   }
 
   // While held: whether libcurl may read again, after a wait of a few
-  // milliseconds at most. Stop::kNoFinalReply when the data has ended and
-  // the reply is overdue.
+  // milliseconds at most; kNoFinalReply once the data has ended and the
+  // reply is overdue.
   enum class Step { kRelease, kWait, kNoFinalReply };
   Step WhileHeld() {
     if (FinalReplyHere(0)) return Step::kRelease;

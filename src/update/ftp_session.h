@@ -29,11 +29,11 @@ struct FtpTimeouts {
   // a fifth of what the slowest real line (a 56k modem) carries, so a line
   // to a store passes it easily even while it hiccups for a few seconds; a
   // stalled server trickling a few bytes a second stays far below it.
+  // Besides, a transfer of a known size must end within twice `response`
+  // plus the time its size takes at the floor, so a server that answers
+  // every command just before the time-out cannot hold a command for ever.
   std::chrono::seconds no_progress{30};
   long low_speed_bytes = 1024;
-  // A transfer of a known size must end within twice `response` plus the
-  // time its size takes at the floor: a server that keeps just above the
-  // floor in bursts still cannot hold a command for ever.
   // Logoff waits this long for the answer to QUIT, then cuts the connection.
   std::chrono::milliseconds quit{2000};
 };

@@ -11,14 +11,15 @@ TransferPace::TransferPace(long floor_bytes_per_second, std::chrono::seconds win
 void TransferPace::Start(Clock::time_point now) {
   started_ = now;
   data_flows_ = false;
+  samples_.clear();
   total_ = -1;
 }
 
 void TransferPace::DataFlows(Clock::time_point now, std::int64_t bytes) {
   if (data_flows_) return;
   data_flows_ = true;
-  window_start_ = now;
-  window_bytes_ = bytes;
+  data_start_ = now;
+  samples_.assign(1, {now, bytes});
 }
 
 void TransferPace::SizeKnown(std::int64_t total) {
@@ -30,15 +31,18 @@ std::optional<TransferPace::Shortfall> TransferPace::Check(Clock::time_point now
   using std::chrono::duration_cast;
   using std::chrono::milliseconds;
   using std::chrono::seconds;
-  if (data_flows_ && window_.count() > 0 && now - window_start_ >= window_) {
-    const std::int64_t moved = bytes - window_bytes_;
-    if (moved < static_cast<std::int64_t>(floor_) * window_.count()) {
-      return Shortfall{false, std::to_string(moved) + " bytes in " +
-                                  std::to_string(window_.count()) + " s, below " +
-                                  std::to_string(floor_) + " bytes per second"};
+  if (data_flows_ && window_.count() > 0) {
+    // A sample now and then is enough: a hundred a window at the most.
+    if (now - samples_.back().first >= window_ / 100) samples_.emplace_back(now, bytes);
+    while (samples_.size() > 1 && now - samples_[1].first >= window_) samples_.pop_front();
+    if (now - data_start_ >= window_) {
+      const std::int64_t moved = bytes - samples_.front().second;
+      if (moved < static_cast<std::int64_t>(floor_) * window_.count()) {
+        return Shortfall{false, std::to_string(moved) + " bytes in the last " +
+                                    std::to_string(window_.count()) + " s, below " +
+                                    std::to_string(floor_) + " bytes per second"};
+      }
     }
-    window_start_ = now;
-    window_bytes_ = bytes;
   }
   if (total_ > 0) {
     const auto allowed = 2 * response_ + milliseconds(total_ * 1000 / floor_);

@@ -1,13 +1,15 @@
 #pragma once
 // The pace a transfer must keep, so that a server that trickles or stalls
 // cannot hold a command for ever:
-// - the floor: once the data flows, every window of `window` must carry at
-//   least `floor` bytes per second;
+// - the floor: once the data flows, the last `window` must always have
+//   carried at least `floor` bytes per second (a window that slides, so a
+//   stall right after a burst is found one window after the burst);
 // - the deadline: a transfer whose size is known must end within twice the
 //   response time-out (its commands and their answers) plus the time its
 //   size takes at the floor.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -42,8 +44,10 @@ class TransferPace {
   std::chrono::milliseconds response_;
   Clock::time_point started_{};
   bool data_flows_ = false;
-  Clock::time_point window_start_{};
-  std::int64_t window_bytes_ = 0;
+  Clock::time_point data_start_{};
+  // Bytes moved so far at moments of the last window, oldest first; the
+  // first one is the newest taken at least a window ago.
+  std::deque<std::pair<Clock::time_point, std::int64_t>> samples_;
   std::int64_t total_ = -1;
 };
 

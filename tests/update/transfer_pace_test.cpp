@@ -11,8 +11,9 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// Floor 1,000 bytes a second over windows of 2 s; response time-out 1 s.
-TEST(TransferPace, TheFloorHoldsPerWindowAndTheDeadlineFollowsTheSize) {
+// Floor 1,000 bytes a second over a sliding window of 2 s; response
+// time-out 1 s.
+TEST(TransferPace, TheFloorHoldsOverTheLastWindowAndTheDeadlineFollowsTheSize) {
   struct Step {
     int at_ms;  // since the transfer started
     long long bytes;
@@ -26,38 +27,19 @@ TEST(TransferPace, TheFloorHoldsPerWindowAndTheDeadlineFollowsTheSize) {
     bool past_deadline;
   };
   const Case cases[] = {
-      {"steady above the floor",
-       -1,
-       0,
-       {{1000, 1500}, {2000, 3000}, {4000, 6000}, {6000, 9000}},
-       -1,
-       false},
+      {"steady above the floor", -1, 0,
+       {{1000, 1500}, {2000, 3000}, {4000, 6000}, {6000, 9000}}, -1, false},
       {"a trickle", -1, 0, {{1000, 2}, {2000, 4}}, 2000, false},
-      {"a stall after a good start",
-       -1,
-       0,
-       {{2000, 5000}, {3000, 5000}, {4000, 5000}},
-       4000,
+      {"a stall after a good start", -1, 0, {{2000, 5000}, {3000, 5000}, {4000, 5000}}, 4000,
        false},
-      {"silent commands do not count against the floor",
-       -1,
-       3000,
-       {{4000, 0}, {5000, 4000}},
-       -1,
-       false},
-      {"bursts that keep each window above the floor",
-       -1,
-       0,
-       {{1900, 2500}, {2000, 2500}, {3900, 5000}, {4000, 5000}},
-       -1,
-       false},
+      {"a stall right after a burst is found one window after it", -1, 0,
+       {{500, 5000}, {2100, 5000}, {2600, 5000}}, 2600, false},
+      {"silent commands do not count against the floor", -1, 3000, {{4000, 0}, {5000, 4000}},
+       -1, false},
+      {"bursts that keep every window above the floor", -1, 0,
+       {{1900, 2500}, {2000, 2500}, {3900, 5000}, {4000, 5000}}, -1, false},
       {"within the deadline", 4000, 0, {{2000, 2000}, {4000, 4000}}, -1, false},
-      {"slow answers to the commands pass the deadline",
-       4000,
-       5000,
-       {{6100, 4000 - 1}},
-       6100,
-       true},
+      {"slow answers to the commands pass the deadline", 4000, 5000, {{6100, 3999}}, 6100, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
