@@ -427,8 +427,10 @@ struct FtpSession::Impl {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::XferInfo);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "QXUpdate");
-    // Archives run to hundreds of megabytes: read in large pieces.
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    // Archives run to hundreds of megabytes: read in large pieces. Against
+    // 256 KiB, 512 KiB took a little less time in the system; beyond it
+    // the buffer only costs memory.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
   }
 
   // Options an operation may have changed, back to their defaults, and
