@@ -134,6 +134,7 @@ struct FtpSession::Impl {
   // against this, tells.
   std::uint64_t reply_bytes = 0;
   bool reply_bytes_known = false;
+  bool system_counts_bytes = false;  // else nothing is held: libcurl waits as it would
 
   // Incoming data that may end at any moment (its size is not known, or
   // every byte of it is in) is read one piece at a time: libcurl is paused
@@ -313,7 +314,8 @@ struct FtpSession::Impl {
     if (direction != Direction::kIn || data == CURL_SOCKET_BAD || control == CURL_SOCKET_BAD) {
       return false;
     }
-    if (!reply_bytes_known) return false;  // the reply could not be told from its absence
+    // Without both counts a reply could not be told from its absence.
+    if (!reply_bytes_known || !system_counts_bytes) return false;
     return KnownSize() < 0 || bytes_in >= KnownSize();
   }
 
@@ -631,6 +633,7 @@ void FtpSession::Logon() {
   s.Create();
   s.reply_bytes = 0;
   s.reply_bytes_known = false;
+  s.system_counts_bytes = false;
   s.base_url = "ftp://" + BracketedHost(RemoteHost) + ":" + std::to_string(RemotePort) + "/";
   s.SetSessionOptions();
   s.ResetOperationOptions();
@@ -647,6 +650,8 @@ void FtpSession::Logon() {
     throw QxError(text);
   }
   s.logged_on = true;
+  s.system_counts_bytes =
+      platform::TcpBytesReceived(static_cast<std::uintptr_t>(s.control)).has_value();
   s.Status("Connected");
 }
 
