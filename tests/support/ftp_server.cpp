@@ -12,9 +12,7 @@ namespace qx::test {
 namespace {
 
 // The server script lies beside this file in the source tree.
-std::string ServerScript() {
-  return (std::filesystem::path(QX_TEST_SOURCE_DIR) / "support" / "ftp_server.py").string();
-}
+std::string ServerScript() { return QX_FTP_SERVER_SCRIPT; }
 
 const char* FaultName(FtpFault fault) {
   switch (fault) {
