@@ -17,9 +17,8 @@ on the same local FTP server (tests/support/ftp_server.py, pyftpdlib):
 
 Every job runs as its own process, timed from here (process start
 included for both sides). One untimed warm-up each, then RUNS timed runs
-each, alternating. Prints each median and the ratio qx / curl (below 1:
-faster than curl): the median of the ratios of the runs taken side by
-side.
+each, alternating. Prints each median and their ratio qx / curl (below
+1: faster than curl).
 
   bench/ftp_bench.py [build-folder]   (default build-bench, Release)
 Environment: RUNS (default 7), MB (200).
@@ -92,13 +91,12 @@ def compare(label, qx_job, curl_job, check):
             check()
     qx_med = statistics.median(qx_times)
     curl_med = statistics.median(curl_times)
-    # Each run of the utility against the curl run beside it: both met the
-    # same load of the machine, so the ratio of the pair drifts less than
-    # the times themselves.
-    ratio = statistics.median(q / c for q, c in zip(qx_times, curl_times))
-    print("%s: qx median %.3f s, curl median %.3f s, ratio qx/curl %.2f (median of %d pairs)"
-          % (label, qx_med, curl_med, ratio, RUNS))
-    return ratio
+    # The ratio of the medians, not the median of the ratios of runs taken
+    # side by side: a burst of load from elsewhere spoils a pair when it
+    # meets either of its runs, twice as often as it spoils one side's run.
+    print("%s: qx median %.3f s, curl median %.3f s, ratio qx/curl %.2f"
+          % (label, qx_med, curl_med, qx_med / curl_med))
+    return qx_med / curl_med
 
 
 def main():
