@@ -81,7 +81,10 @@ int main(int argc, char** argv) {
     QCoreApplication::exit(0);
   });
   // A log-off, shut-down or SIGTERM ends the utility without the question.
-  qx::ui::SessionEnd session_end([&main_frm] { main_frm.EndSession(); });
+  qx::ui::SessionEnd session_end([&main_frm, &webwiz] {
+    webwiz.EndSession();
+    main_frm.EndSession();
+  });
 
   // A refused second start asks this instance to restore and raise itself.
   qx::SetActivationHandler([&main_frm] { main_frm.RestoreFromTray(); });

@@ -23,6 +23,10 @@ class SelfUpdateWizard : public QDialog, public SelfUpdateProgress {
   // Waits for the operator to close the window.
   void ShowOutcome(const std::string& text) override;
   void KeepAlive() override;
+  bool SessionEnding() const override { return ending_; }
+
+  // The session ends: a transfer of the update stops.
+  void EndSession() { ending_ = true; }
 
   QString StepText() const;
   int Percent() const;
@@ -31,6 +35,7 @@ class SelfUpdateWizard : public QDialog, public SelfUpdateProgress {
   QLabel* step_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QPushButton* close_ = nullptr;
+  bool ending_ = false;
 };
 
 }  // namespace qx::ui

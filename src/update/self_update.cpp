@@ -207,6 +207,7 @@ void SelfUpdater::Prepare(FtpSession& session) {
   session.Passive = true;  // whatever the transfer-mode setting says
   session.Timeouts = settings_.timeouts;
   session.OnKeepAlive = [this] { webwiz_.KeepAlive(); };
+  session.Cancelled = [this] { return webwiz_.SessionEnding(); };
 }
 
 void SelfUpdater::RunWizard() {
@@ -290,6 +291,8 @@ WizardResult SelfUpdater::Install(
     webwiz.Logon();
     webwiz.LocalFile = fresh;
     webwiz.RemoteFile = offer.file;
+    // A larger file is not the one offered: it is not fetched to its end.
+    webwiz.SizeLimit = offer.size;
     webwiz.Download();
     webwiz.Logoff();
   } catch (const std::exception& e) {

@@ -16,6 +16,9 @@ class SelfUpdateProgress {
   virtual void ShowOutcome(const std::string& text) = 0;
   // Called often while a transfer blocks, so the window keeps painting.
   virtual void KeepAlive() {}
+  // True once the session ends (log-off, shut-down, SIGTERM): a running
+  // transfer then stops instead of being waited for.
+  virtual bool SessionEnding() const { return false; }
 };
 
 }  // namespace qx

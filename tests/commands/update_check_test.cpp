@@ -526,17 +526,27 @@ TEST(UpdateCheckDownloadTest, MissingManifestEndsTheCheckWithTheError) {
   EXPECT_THAT(w.ftp.CommandsNamed("QUIT"), IsEmpty());
 }
 
+// Sent in ASCII mode: CRLF on the wire, LF here, whatever the server kept;
+// also from a server that puts its own CR before every LF (CR CR LF for a
+// CRLF file), whose notes must not show every line twice.
 TEST(UpdateCheckDownloadTest, NotesArriveWithThisSystemsLineEnds) {
-  UpdateWorld w;
-  w.InstallPos("vintaro_300.exe");
-  w.PublishManifest(300, 295);
-  CheckForPosUpdate(w.state, w.window, w.server, false);
-  // Sent in ASCII mode: CRLF on the wire, LF here, whatever the server kept.
-  EXPECT_EQ(test::ReadFile(w.app.file("relnote.txt")), "Release notes\nfull update\n");
-  EXPECT_EQ(test::ReadFile(w.app.file("patchnote.txt")), "Patch notes\npatch 295\n");
-  EXPECT_THAT(w.window.notes, ElementsAre("Release notes", "full update"));
-  // One TYPE A serves the three files on the one connection.
-  EXPECT_THAT(w.ftp.CommandsNamed("TYPE"), ElementsAre(HasSubstr("TYPE A")));
+  for (const bool own_cr : {false, true}) {
+    SCOPED_TRACE(own_cr ? "server adds its own CR" : "server converts");
+    UpdateWorld w;
+    w.InstallPos("vintaro_300.exe");
+    w.PublishManifest(300, 295);
+    if (own_cr) {
+      for (const char* name : {"relnote.txt", "patchnote.txt", "version.ini"}) {
+        w.ftp.InjectFault(name, test::FtpFault::kCrBeforeEveryLf);
+      }
+    }
+    CheckForPosUpdate(w.state, w.window, w.server, false);
+    EXPECT_EQ(test::ReadFile(w.app.file("relnote.txt")), "Release notes\nfull update\n");
+    EXPECT_EQ(test::ReadFile(w.app.file("patchnote.txt")), "Patch notes\npatch 295\n");
+    EXPECT_THAT(w.window.notes, ElementsAre("Release notes", "full update"));
+    // One TYPE A serves the three files on the one connection.
+    EXPECT_THAT(w.ftp.CommandsNamed("TYPE"), ElementsAre(HasSubstr("TYPE A")));
+  }
 }
 
 TEST(UpdateCheckEventsTest, ConnectionPanelAndProgressFollowTheTransfers) {

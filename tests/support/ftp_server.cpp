@@ -12,17 +12,28 @@ namespace qx::test {
 namespace {
 
 // The server script lies beside this file in the source tree.
-std::string ServerScript() {
-  return std::string(QX_SOURCE_DIR) + "/tests/support/ftp_server.py";
-}
+std::string ServerScript() { return QX_FTP_SERVER_SCRIPT; }
 
 const char* FaultName(FtpFault fault) {
   switch (fault) {
     case FtpFault::kDropMidway: return "drop";
     case FtpFault::kShortWithSuccess: return "short";
     case FtpFault::kStallMidway: return "stall";
+    case FtpFault::kTrickle: return "trickle";
+    case FtpFault::kNoFinalReply: return "noreply";
+    case FtpFault::kCrBeforeEveryLf: return "crcrlf";
+    case FtpFault::kNoSize: return "nosize";
   }
   return "drop";
+}
+
+const char* FaultName(FtpServerFault fault) {
+  switch (fault) {
+    case FtpServerFault::kSilentQuit: return "noquit";
+    case FtpServerFault::kListingOf450: return "list450";
+    case FtpServerFault::kListingOf450AfterData: return "list450late";
+  }
+  return "noquit";
 }
 
 }  // namespace
@@ -34,17 +45,24 @@ FtpServer::FtpServer(FtpServerAccounts accounts) : accounts_(std::move(accounts)
   std::filesystem::create_directories(upload_root_);
   command_log_ = dir_.file("commands.log");
   fault_file_ = dir_.file("faults.txt");
+  transfer_log_ = dir_.file("transfers.log");
   const std::string port_file = dir_.file("port");
 
-  process_ = std::make_unique<Process>(std::vector<std::string>{
-      "/usr/bin/python3", ServerScript(), "--port-file", port_file,
-      "--update-user", accounts_.update_user, "--update-password", accounts_.update_password,
-      "--update-root", update_root_.string(),
-      "--upload-user", accounts_.upload_user, "--upload-password", accounts_.upload_password,
-      "--upload-root", upload_root_.string(),
-      "--passive-ports", "41000-41999",
-      "--command-log", command_log_, "--fault-file", fault_file_,
-      "--parent-pid", std::to_string(::getpid()), "--log-file", dir_.file("server.log")});
+  process_ = std::make_unique<Process>(
+      std::vector<std::string>{"/usr/bin/python3",  ServerScript(),
+                               "--port-file",       port_file,
+                               "--update-user",     accounts_.update_user,
+                               "--update-password", accounts_.update_password,
+                               "--update-root",     update_root_.string(),
+                               "--upload-user",     accounts_.upload_user,
+                               "--upload-password", accounts_.upload_password,
+                               "--upload-root",     upload_root_.string(),
+                               "--passive-ports",   "41000-41999",
+                               "--command-log",     command_log_,
+                               "--fault-file",      fault_file_,
+                               "--transfer-log",    transfer_log_,
+                               "--parent-pid",      std::to_string(::getpid()),
+                               "--log-file",        dir_.file("server.log")});
 
   // The script writes the port once the server listens.
   const bool up = Eventually(
@@ -99,6 +117,27 @@ void FtpServer::ClearCommands() {
 void FtpServer::InjectFault(const std::string& remote_name, FtpFault fault) {
   std::ofstream out(fault_file_, std::ios::app);
   out << remote_name << ' ' << FaultName(fault) << '\n';
+}
+
+void FtpServer::InjectFault(FtpServerFault fault) {
+  std::ofstream out(fault_file_, std::ios::app);
+  out << "* " << FaultName(fault) << '\n';
+}
+
+std::vector<FtpTransfer> FtpServer::Transfers() const {
+  std::vector<FtpTransfer> out;
+  std::ifstream in(transfer_log_);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    FtpTransfer t;
+    std::string state;
+    if (words >> t.command >> t.name >> t.bytes >> state) {
+      t.complete = state == "complete";
+      out.push_back(t);
+    }
+  }
+  return out;
 }
 
 void FtpServer::ClearFaults() {
