@@ -207,16 +207,13 @@ std::string ZipExtractor::SpellingIn(Folder& folder, const std::string& path,
 #else
   if (!windows_names_) return part;
   if (!folder.index) folder.index = FolderIndex(PathFromUtf8(path.empty() ? "/" : path));
-  return folder.index->Find(part).value_or(part);
+  // The name is held as standing there from now on, also should the item
+  // fail: a later item of that name goes where this one was to go.
+  return folder.index->Claim(part);
 #endif
 }
 
-void ZipExtractor::Written(Folder& folder, const std::string& name) {
-  if (folder.index) folder.index->Add(name);
-}
-
-std::string ZipExtractor::MakeFolder(Folder& parent, const std::string& name,
-                                     const std::string& path) {
+std::string ZipExtractor::MakeFolder(const std::string& path) {
   // Known from an earlier item of this extraction: no need to look again.
   Folder& made = FolderAt(path);
   if (made.stands) return {};
@@ -227,7 +224,6 @@ std::string ZipExtractor::MakeFolder(Folder& parent, const std::string& name,
       return "cannot create the folder " + path +
              (ec ? ": " + ec.message() : std::string(": a file stands there"));
     }
-    Written(parent, name);
   }
   made.stands = true;
   return {};
@@ -249,7 +245,7 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
     target += kPathSep;
     target += spelled;
     if (k >= folders) break;
-    if (std::string why = MakeFolder(in, spelled, target); !why.empty()) return why;
+    if (std::string why = MakeFolder(target); !why.empty()) return why;
     folder = target;
   }
   if (where.is_directory) return {};
@@ -293,7 +289,6 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
   const std::optional<std::int64_t> modified =
       (st.valid & ZIP_STAT_MTIME) != 0 ? std::optional<std::int64_t>(st.mtime) : std::nullopt;
   if (std::string why = out.Commit(modified); !why.empty()) return why;
-  Written(into, spelled);
   return {};
 }
 

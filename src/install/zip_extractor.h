@@ -83,13 +83,11 @@ class ZipExtractor {
   Folder& FolderAt(const std::string& path);
   // The name under which the folder at `path` holds `part` as Windows would
   // find it; `part` itself when nothing there matches or the base is not a
-  // drive root. Each folder is read once per extraction.
+  // drive root. Each folder is read once per extraction and kept current
+  // with the names its items take.
   std::string SpellingIn(Folder& folder, const std::string& path, const std::string& part);
-  // Keeps the folder's index current with a name this extraction made.
-  void Written(Folder& folder, const std::string& name);
-  // Makes the folder at `path` (`name` in `parent`) unless it is there;
-  // empty text on success.
-  std::string MakeFolder(Folder& parent, const std::string& name, const std::string& path);
+  // Makes the folder at `path` unless it is there; empty text on success.
+  std::string MakeFolder(const std::string& path);
   void KeepAliveThrottled();
   void Close();
 

@@ -53,6 +53,22 @@ void FolderIndex::Add(const std::string& name) {
   }
 }
 
+std::string FolderIndex::Claim(const std::string& name) {
+  auto [at, fresh] = by_lower_.try_emplace(AsciiLower(name));
+  Names& names = at->second;
+  if (fresh) {
+    names.first = name;
+    return name;
+  }
+  if (names.first == name) return name;
+  const std::string* lowest = &names.first;
+  for (const std::string& other : names.others) {
+    if (other == name) return other;
+    if (other < *lowest) lowest = &other;
+  }
+  return *lowest;
+}
+
 std::optional<std::string> FindSpelling(const fs::path& folder, std::string_view name) {
 #ifndef _WIN32
   // Where case tells names apart, one that stands there as asked is found

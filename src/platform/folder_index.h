@@ -29,6 +29,11 @@ class FolderIndex {
   // A name that was created in the folder after the index read it.
   void Add(const std::string& name);
 
+  // The spelling an item named `name` takes in the folder: what stands there
+  // in another letter case (as Find gives it), else `name`, which the index
+  // then holds as standing there. One look-up where Find and Add take two.
+  std::string Claim(const std::string& name);
+
  private:
   // The spellings of one lower-cased name; more than one only where the
   // file system tells case apart.

@@ -76,5 +76,17 @@ TEST(FolderIndexTest, ANameAddedAfterTheReadIsFound) {
   EXPECT_EQ(index.Find("reports"), "Reports");
 }
 
+// What an item of the extraction takes: what stands there, or its own name,
+// which later items of the same name in another case then take.
+TEST(FolderIndexTest, AClaimedNameIsWhatLaterClaimsFind) {
+  test::TempDir dir;
+  test::WriteFile(dir.file("Reports"), "");
+  FolderIndex index(dir.path());
+  EXPECT_EQ(index.Claim("REPORTS"), "Reports");
+  EXPECT_EQ(index.Claim("new.txt"), "new.txt");
+  EXPECT_EQ(index.Find("NEW.TXT"), "new.txt");
+  EXPECT_EQ(index.Claim("New.Txt"), "new.txt");
+}
+
 }  // namespace
 }  // namespace qx
