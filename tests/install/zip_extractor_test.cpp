@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/qx_error.h"
-#include "install/wine_prefix.h"
 #include "support/temp_dir.h"
+#include "support/test_drive.h"
 
 namespace qx {
 namespace {
@@ -104,13 +104,13 @@ TEST(ZipExtractorTest, ReplacesExistingFilesAndLeavesOthersAlone) {
 // file and goes into that folder, as it would on Windows, instead of making
 // a second file or folder beside it that the POS would not see.
 TEST(ZipExtractorTest, BelowADriveRootNamesMatchWithoutRegardToCase) {
-  test::WinePrefix wine;
-  const fs::path c = wine.drive_c();
+  test::TestDrive drive;
+  const fs::path c = drive.root();
   fs::create_directories(c / "VINTARO" / "Reports");
   WriteFile((c / "VINTARO" / "README.TXT").string(), "old readme");
   WriteFile((c / "VINTARO" / "Reports" / "Daily.Rpt").string(), "old report");
 
-  const Report run = Extract(kZips + "tree_infozip.zip", "c:\\");
+  const Report run = Extract(kZips + "tree_infozip.zip", drive.Path(""));
 
   EXPECT_TRUE(run.failures.empty());
   std::map<std::string, std::string> on_disk;  // stored name -> where it must land
@@ -186,18 +186,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"vintaro/vintaro.exe", "vintaro/reports/daily.rpt"}}));
 
 TEST(ZipExtractorTest, NothingIsWrittenOutsideTheRoot) {
-  test::WinePrefix wine;
+  test::TestDrive drive;
   const bool etc_x_before = fs::exists("/etc/x");
   const fs::path absolute = "/tmp/qx_zip_escape_absolute.txt";
   fs::remove(absolute);
 
-  // The root is c:\ of the prefix, three levels below the temporary folder,
-  // so "../" and "../../" would land inside it where they can be seen.
-  const Report run = Extract(kZips + "escape_pyzip.zip", "c:\\");
+  // The drive's root is a folder below the test drive's own one, so what
+  // climbs out of it ("../", "vintaro/../../") would land where it is seen.
+  const Report run = Extract(kZips + "escape_pyzip.zip", drive.Path(""));
 
-  EXPECT_EQ(FilesBelow(wine.top()),
-            (std::set<std::string>{"prefix/drive_c/vintaro/first.txt",
-                                   "prefix/drive_c/vintaro/last.txt"}));
+  const std::string root = fs::relative(drive.root(), drive.top()).generic_string();
+  EXPECT_EQ(FilesBelow(drive.top()),
+            (std::set<std::string>{root + "/vintaro/first.txt", root + "/vintaro/last.txt"}));
   EXPECT_FALSE(fs::exists(absolute));
   if (!etc_x_before) {
     EXPECT_FALSE(fs::exists("/etc/x"));

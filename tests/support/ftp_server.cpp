@@ -1,7 +1,9 @@
 #include "support/ftp_server.h"
 
+#ifndef _WIN32
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <fstream>
@@ -11,10 +13,6 @@
 namespace qx::test {
 namespace {
 
-// The server script lies beside this file in the source tree.
-std::string ServerScript() {
-  return (std::filesystem::path(__FILE__).parent_path() / "ftp_server.py").string();
-}
 
 const char* FaultName(FtpFault fault) {
   switch (fault) {
@@ -36,15 +34,23 @@ FtpServer::FtpServer(FtpServerAccounts accounts) : accounts_(std::move(accounts)
   fault_file_ = dir_.file("faults.txt");
   const std::string port_file = dir_.file("port");
 
-  process_ = std::make_unique<Process>(std::vector<std::string>{
-      "/usr/bin/python3", ServerScript(), "--port-file", port_file,
+  std::vector<std::string> argv{
+      "/usr/bin/python3", QX_FTP_SERVER_SCRIPT, "--port-file", LinuxPath(port_file),
       "--update-user", accounts_.update_user, "--update-password", accounts_.update_password,
-      "--update-root", update_root_.string(),
+      "--update-root", LinuxPath(update_root_),
       "--upload-user", accounts_.upload_user, "--upload-password", accounts_.upload_password,
-      "--upload-root", upload_root_.string(),
+      "--upload-root", LinuxPath(upload_root_),
       "--passive-ports", "41000-41999",
-      "--command-log", command_log_, "--fault-file", fault_file_,
-      "--parent-pid", std::to_string(::getpid()), "--log-file", dir_.file("server.log")});
+      "--command-log", LinuxPath(command_log_), "--fault-file", LinuxPath(fault_file_),
+      "--log-file", LinuxPath(dir_.file("server.log"))};
+  // The server ends with this program, crashed or not.
+#ifdef _WIN32
+  argv.push_back("--exit-at-end-of-input");
+  process_ = std::make_unique<LinuxProgram>(argv);
+#else
+  argv.insert(argv.end(), {"--parent-pid", std::to_string(::getpid())});
+  process_ = std::make_unique<Process>(argv);
+#endif
 
   // The script writes the port once the server listens.
   const bool up = Eventually(
@@ -63,11 +69,16 @@ FtpServer::FtpServer(FtpServerAccounts accounts) : accounts_(std::move(accounts)
 }
 
 FtpServer::~FtpServer() {
+#ifdef _WIN32
+  // Its input ends with the connection: the server stops.
+  process_.reset();
+#else
   if (process_) {
     process_->Kill(SIGTERM);
     if (!process_->WaitExit(std::chrono::seconds(5))) process_->Kill(SIGKILL);
     process_.reset();
   }
+#endif
 }
 
 std::vector<std::string> FtpServer::Commands() const {

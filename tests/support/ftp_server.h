@@ -3,7 +3,8 @@
 // /usr/bin/python3 with tests/support/ftp_server.py, on a port the system
 // picks, with the two accounts of the update server, each in its own folder
 // under a fresh temporary folder. Started by the constructor (which waits
-// until it accepts connections), stopped by the destructor.
+// until it accepts connections), stopped by the destructor. A Windows suite
+// under Wine starts the same server on the Linux side.
 //
 //   qx::test::FtpServer server({UpdateAccount().user, UpdateAccount().password,
 //                               UploadAccount().user, UploadAccount().password});
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/linux_program.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -71,7 +73,11 @@ class FtpServer {
   std::filesystem::path upload_root_;
   std::string command_log_;
   std::string fault_file_;
+#ifdef _WIN32
+  std::unique_ptr<LinuxProgram> process_;  // under Wine, on the Linux side
+#else
   std::unique_ptr<Process> process_;
+#endif
   int port_ = 0;
 };
 

@@ -63,4 +63,17 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
+std::string WithLocalLineEnds(const std::string& text) {
+#ifdef _WIN32
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+#else
+  return text;
+#endif
+}
+
 }  // namespace qx::test

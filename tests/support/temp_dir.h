@@ -27,4 +27,8 @@ class TempDir {
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 
+// `text` (lines ended by LF) with this system's line ends: CRLF on Windows.
+// A text file arrives so from the server in ASCII mode.
+std::string WithLocalLineEnds(const std::string& text);
+
 }  // namespace qx::test

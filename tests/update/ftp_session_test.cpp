@@ -1,10 +1,14 @@
 // FtpSession against a real FTP server: both data-connection modes, one
 // logon for several transfers, progress events, and every way a transfer
 // can go wrong without leaving a partial file under the final name.
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,6 +29,52 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
+
+// A port on 127.0.0.1 that takes connections into its backlog and never
+// says a word.
+class SilentListener {
+ public:
+  SilentListener() {
+#ifdef _WIN32
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+#endif
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+#ifdef _WIN32
+    int len = sizeof addr;
+#else
+    socklen_t len = sizeof addr;
+#endif
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::listen(socket_, 4) == 0 &&
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+      port_ = ntohs(addr.sin_port);
+    }
+  }
+  ~SilentListener() {
+#ifdef _WIN32
+    ::closesocket(socket_);
+#else
+    ::close(socket_);
+#endif
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+
+  int port() const { return port_; }  // 0: no port could be had
+
+ private:
+#ifdef _WIN32
+  SOCKET socket_;
+#else
+  int socket_;
+#endif
+  int port_ = 0;
+};
 
 std::string RandomBytes(std::size_t n, unsigned stream) {
   std::mt19937 gen(stream);
@@ -96,16 +146,16 @@ TEST_F(FtpSessionTest, PassiveAndActiveModesCarryTransfers) {
 }
 
 TEST_F(FtpSessionTest, OneLogonServesSeveralTransfers) {
-  test::WriteFile(server.update_file("a.txt"), "first\n");
-  test::WriteFile(server.update_file("b.txt"), "second\n");
-  test::WriteFile(server.update_file("c.txt"), "third\n");
+  test::WriteFile(server.update_file("a.txt"), test::WithLocalLineEnds("first\n"));
+  test::WriteFile(server.update_file("b.txt"), test::WithLocalLineEnds("second\n"));
+  test::WriteFile(server.update_file("c.txt"), test::WithLocalLineEnds("third\n"));
   FtpSession s;
   Open(s, FtpSession::kModeAscii, true);
   s.Logon();
   EXPECT_TRUE(s.LoggedOn());
-  EXPECT_EQ(Download(s, "a.txt"), "first\n");
-  EXPECT_EQ(Download(s, "b.txt"), "second\n");
-  EXPECT_EQ(Download(s, "c.txt"), "third\n");
+  EXPECT_EQ(Download(s, "a.txt"), test::WithLocalLineEnds("first\n"));
+  EXPECT_EQ(Download(s, "b.txt"), test::WithLocalLineEnds("second\n"));
+  EXPECT_EQ(Download(s, "c.txt"), test::WithLocalLineEnds("third\n"));
   s.Logoff();
   EXPECT_FALSE(s.LoggedOn());
   EXPECT_THAT(server.CommandsNamed("USER"), SizeIs(1));
@@ -113,7 +163,7 @@ TEST_F(FtpSessionTest, OneLogonServesSeveralTransfers) {
   EXPECT_THAT(server.CommandsNamed("QUIT"), SizeIs(1));
 }
 
-// ASCII mode: CRLF on the wire, this system's LF in the local file,
+// ASCII mode: CRLF on the wire, this system's line ends in the local file,
 // whether the server keeps its text with LF or with CRLF.
 TEST_F(FtpSessionTest, AsciiModeGivesLocalLineEnds) {
   std::string stored, expected;
@@ -129,6 +179,7 @@ TEST_F(FtpSessionTest, AsciiModeGivesLocalLineEnds) {
   Open(s, FtpSession::kModeAscii, true);
   s.Logon();
   const std::string got = Download(s, "notes.txt");
+  expected = test::WithLocalLineEnds(expected);
   EXPECT_EQ(got.size(), expected.size());
   EXPECT_TRUE(got == expected);
   // The same file in binary mode arrives byte for byte.
@@ -296,20 +347,12 @@ TEST_F(FtpSessionTest, LogonFailuresRaiseWithTheirReason) {
 // A server that accepts the connection and then says nothing must not
 // hang the utility: the logon ends with a time-out.
 TEST_F(FtpSessionTest, SilentServerTimesOut) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(fd, 4), 0);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  SilentListener silent;
+  ASSERT_NE(silent.port(), 0);
 
   FtpSession s;
   Open(s, FtpSession::kModeAscii, true);
-  s.RemotePort = ntohs(addr.sin_port);
+  s.RemotePort = silent.port();
   s.Timeouts.connect = std::chrono::milliseconds(1500);
   s.Timeouts.response = std::chrono::milliseconds(1500);
   int keepalives = 0;
@@ -322,7 +365,6 @@ TEST_F(FtpSessionTest, SilentServerTimesOut) {
   }
   // The window was kept alive while the server was silent.
   EXPECT_GT(keepalives, 5);
-  ::close(fd);
 }
 
 TEST_F(FtpSessionTest, ListDirectoryProbesAName) {

@@ -427,9 +427,12 @@ TEST(CheckDownload, NotesArriveWithThisSystemsLineEnds) {
   w.InstallPos("vintaro_300.exe");
   w.PublishManifest(300, 295);
   check_butClick(w.state, w.window, w.context);
-  // Sent in ASCII mode: CRLF on the wire, LF here, whatever the server kept.
-  EXPECT_EQ(test::ReadFile(w.app.file("relnote.txt")), "Release notes\nfull update\n");
-  EXPECT_EQ(test::ReadFile(w.app.file("patchnote.txt")), "Patch notes\npatch 295\n");
+  // Sent in ASCII mode: CRLF on the wire, this system's line ends here,
+  // whatever the server kept.
+  EXPECT_EQ(test::ReadFile(w.app.file("relnote.txt")),
+            test::WithLocalLineEnds("Release notes\nfull update\n"));
+  EXPECT_EQ(test::ReadFile(w.app.file("patchnote.txt")),
+            test::WithLocalLineEnds("Patch notes\npatch 295\n"));
   EXPECT_THAT(w.window.notes, ElementsAre("Release notes", "full update"));
   // One TYPE A serves the three files on the one connection.
   EXPECT_THAT(w.server.CommandsNamed("TYPE"), ElementsAre(HasSubstr("TYPE A")));

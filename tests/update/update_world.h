@@ -1,18 +1,17 @@
 #pragma once
 // What an update-check test stands on: the real FTP server with both
-// accounts, the utility's folder, and a POS installation on drive c: of a
-// temporary Wine prefix, its executable a real PE with a chosen FileVersion.
+// accounts, the utility's folder, and a POS installation on a drive of the
+// test's own, its executable a real PE with a chosen FileVersion.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "core/app_state.h"
 #include "support/ftp_server.h"
 #include "support/recording_window.h"
 #include "support/temp_dir.h"
+#include "support/test_drive.h"
 #include "update/update_context.h"
 
 namespace qx::test {
@@ -20,28 +19,6 @@ namespace qx::test {
 inline std::string PosExeFixture(const std::string& name) {
   return std::string(QX_FIXTURE_DIR) + "/posexe/" + name;
 }
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 inline FtpServerAccounts ProgramAccounts() {
   return {UpdateAccount().user, UpdateAccount().password, UploadAccount().user,
@@ -59,17 +36,12 @@ inline FtpTimeouts ShortTimeouts() {
 
 class UpdateWorld {
  public:
-  UpdateWorld()
-      : server(ProgramAccounts()),
-        wine_(),
-        wineprefix_("WINEPREFIX", wine_.path().string()) {
-    std::filesystem::create_directories(wine_.path() / "drive_c" / "vintaro");
-    std::filesystem::create_directories(wine_.path() / "dosdevices");
-    std::filesystem::create_symlink("../drive_c", wine_.path() / "dosdevices" / "c:");
+  UpdateWorld() : server(ProgramAccounts()) {
+    std::filesystem::create_directories(pos_folder());
 
     state.shared.app_dir = app.dir_with_sep();
-    state.shared.pos_exe_path = "c:\\vintaro\\vintaro.exe";
-    state.shared.pos_dir = "c:\\vintaro\\";
+    state.shared.pos_exe_path = drive.Path("vintaro\\vintaro.exe");
+    state.shared.pos_dir = drive.Path("vintaro\\");
 
     context.endpoint = {server.host(), server.port()};
     context.timeouts = ShortTimeouts();
@@ -79,7 +51,7 @@ class UpdateWorld {
   }
 
   // The POS folder on this machine.
-  std::filesystem::path pos_folder() const { return wine_.path() / "drive_c" / "vintaro"; }
+  std::filesystem::path pos_folder() const { return drive.root() / "vintaro"; }
   std::string pos_file(const std::string& name) const { return (pos_folder() / name).string(); }
 
   void InstallPos(const std::string& fixture) {
@@ -95,14 +67,11 @@ class UpdateWorld {
   }
 
   FtpServer server;
+  TestDrive drive;  // the POS's drive
   TempDir app;
   AppState state;
   UpdateContext context;
   RecordingWindow window;
-
- private:
-  TempDir wine_;
-  ScopedEnv wineprefix_;
 };
 
 }  // namespace qx::test

@@ -1,0 +1,81 @@
+#include "support/test_drive.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "support/linux_program.h"
+#include "support/wine.h"
+#endif
+
+namespace qx::test {
+
+#ifndef _WIN32
+
+TestDrive::TestDrive() : name_("c:") {
+  namespace fs = std::filesystem;
+  const fs::path prefix = dir_.path() / "prefix";
+  root_ = prefix / "drive_c";
+  fs::create_directories(prefix / "dosdevices");
+  fs::create_directories(root_);
+  // As Wine makes it.
+  fs::create_symlink("../drive_c", prefix / "dosdevices" / "c:");
+  wineprefix_ = std::make_unique<ScopedEnv>("WINEPREFIX", prefix.string());
+}
+
+TestDrive::~TestDrive() = default;
+
+#else
+
+namespace {
+
+// Wine keeps its drive letters as symbolic links in the prefix's
+// dosdevices folder, looked up at each use: a new link is a new drive.
+std::string WineDriveMap() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix == nullptr || *prefix == '\0') {
+    throw std::runtime_error("WINEPREFIX is not set: no drive map to put a test drive in");
+  }
+  return std::string(prefix) + "/dosdevices/";
+}
+
+}  // namespace
+
+TestDrive::TestDrive() {
+  root_ = dir_.path() / "drive";
+  std::filesystem::create_directories(root_);
+  const std::wstring target = root_.wstring();
+  // A letter nobody uses; ln refuses one that another program took meanwhile.
+  for (wchar_t letter = L'q'; letter <= L'y' && name_.empty(); ++letter) {
+    const std::wstring drive{letter, L':'};
+    if (GetDriveTypeW((drive + L"\\").c_str()) != DRIVE_NO_ROOT_DIR) continue;
+    const std::string name{static_cast<char>(letter), ':'};
+    if (UnderWine()) {
+      const std::string entry = WineDriveMap() + name;
+      const std::string made = RunLinuxProgram(
+          {"/bin/sh", "-c", "ln -s \"$1\" \"$2\" && echo made", "sh", LinuxPath(root_), entry});
+      if (made != "made\n") continue;
+      map_entry_ = entry;
+    } else if (!DefineDosDeviceW(0, drive.c_str(), target.c_str())) {
+      continue;
+    }
+    name_ = name;
+  }
+  if (name_.empty()) throw std::runtime_error("no free drive letter for a test drive");
+}
+
+TestDrive::~TestDrive() {
+  if (!map_entry_.empty()) {
+    RunLinuxProgram({"/bin/rm", "-f", map_entry_});
+  } else {
+    const std::wstring drive{static_cast<wchar_t>(name_[0]), L':'};
+    DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive.c_str(),
+                     root_.wstring().c_str());
+  }
+}
+
+#endif
+
+}  // namespace qx::test
