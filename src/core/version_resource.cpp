@@ -357,12 +357,15 @@ std::string FileVersionOfImage(std::span<const std::uint8_t> file) {
 }
 
 std::string FileVersionOfFile(const std::string& host_path) {
+  // The path is UTF-8 (on Windows a plain string would be read in the ANSI
+  // code page, and a POS folder named beyond it would not be found).
+  const std::filesystem::path path(std::u8string(host_path.begin(), host_path.end()));
   // Only regular files: a device or a pipe could block or never end.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(host_path, ec) || ec) return {};
-  const std::uintmax_t size = std::filesystem::file_size(host_path, ec);
+  if (!std::filesystem::is_regular_file(path, ec) || ec) return {};
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec || size > kVersionFileSizeCap) return {};
-  std::ifstream in(host_path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -51,7 +51,8 @@ std::set<std::string> FilesBelow(const fs::path& root) {
   std::set<std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     if (e.is_regular_file() && !e.is_symlink()) {
-      out.insert(fs::relative(e.path(), root).generic_string());
+      const std::u8string name = fs::relative(e.path(), root).generic_u8string();
+      out.insert(std::string(name.begin(), name.end()));
     }
   }
   return out;
@@ -126,6 +127,34 @@ TEST(ZipExtractorTest, BelowADriveRootNamesMatchWithoutRegardToCase) {
   for (const auto& [name, where] : on_disk) {
     EXPECT_EQ(ReadFile((c / where).string()), ReadFile(kZips + "tree/" + name)) << name;
   }
+}
+
+// Stored names beyond ASCII land as Windows shows them: UTF-8 names as
+// they are, a name of an older Windows tool (DOS code page, no UTF-8 flag)
+// translated; here also from an archive and into a folder whose own names
+// are beyond ASCII.
+TEST(ZipExtractorTest, NamesBeyondAsciiLandAsWindowsShowsThem) {
+  TempDir dir;
+  const fs::path base = dir.path() / test::Utf8ToPath("B\u00fcro \u2713");
+  fs::create_directories(base);
+  const fs::path archive = dir.path() / test::Utf8ToPath("Aktualisierung f\u00fcr Caf\u00e9.zip");
+  fs::copy_file(kZips + "names_pyzip.zip", archive);
+
+  const Report run = Extract(test::PathToUtf8(archive), test::PathToUtf8(base / ""));
+
+  EXPECT_TRUE(run.failures.empty());
+  const std::map<std::string, std::string> expected = {
+      {"vintaro/Caf\u00e9/men\u00fc.txt", "menu\n"},
+      {"vintaro/\u65e5\u672c.txt", "cjk\n"},
+      {"vintaro/r\u00e9sum\u00e9.txt", "resume\n"}};
+  std::set<std::string> names;
+  for (const auto& [name, content] : expected) {
+    names.insert(name);
+    EXPECT_EQ(ReadFile(base / test::Utf8ToPath(name)), content) << name;
+  }
+  EXPECT_EQ(FilesBelow(base), names);
+  EXPECT_NE(std::find(run.progress.begin(), run.progress.end(), "vintaro/r\u00e9sum\u00e9.txt"),
+            run.progress.end());
 }
 
 TEST(ZipExtractorTest, WindowsSeparatorsMakeFolders) {

@@ -52,8 +52,13 @@ class FtpServer {
   // account sees, files uploaded appear there.
   const std::filesystem::path& update_root() const { return update_root_; }
   const std::filesystem::path& upload_root() const { return upload_root_; }
-  std::string update_file(const std::string& name) const { return (update_root_ / name).string(); }
-  std::string upload_file(const std::string& name) const { return (upload_root_ / name).string(); }
+  // UTF-8, as `name` is.
+  std::string update_file(const std::string& name) const {
+    return PathToUtf8(update_root_ / Utf8ToPath(name));
+  }
+  std::string upload_file(const std::string& name) const {
+    return PathToUtf8(upload_root_ / Utf8ToPath(name));
+  }
 
   // Every command received so far, in order, as "<user> <COMMAND> <argument>"
   // ("-" before a user is known; the password shows as ******).

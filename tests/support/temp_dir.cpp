@@ -49,18 +49,43 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-void WriteFile(const std::string& path, const std::string& content) {
+void WriteFile(const std::filesystem::path& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot write " + path);
+  if (!out) throw std::runtime_error("cannot write " + PathToUtf8(path));
   out << content;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
+  if (!in) throw std::runtime_error("cannot read " + PathToUtf8(path));
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  WriteFile(Utf8ToPath(path), content);
+}
+
+void WriteFile(const char* path, const std::string& content) {
+  WriteFile(Utf8ToPath(path), content);
+}
+
+std::string ReadFile(const std::string& path) { return ReadFile(Utf8ToPath(path)); }
+
+std::string ReadFile(const char* path) { return ReadFile(Utf8ToPath(path)); }
+
+std::string TempDir::file(const std::string& name) const {
+  return PathToUtf8(path_ / Utf8ToPath(name));
+}
+
+std::filesystem::path Utf8ToPath(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string PathToUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 std::string WithLocalLineEnds(const std::string& text) {

@@ -187,6 +187,43 @@ TEST_F(FtpSessionTest, AsciiModeGivesLocalLineEnds) {
   EXPECT_TRUE(Download(s, "notes.txt") == stored);
 }
 
+// Local names are UTF-8, as the settings keep them: a folder and a file
+// named beyond ASCII take a download, give an upload, and keep nothing of
+// a cut transfer.
+TEST_F(FtpSessionTest, LocalNamesBeyondAsciiCarryTransfers) {
+  namespace fs = std::filesystem;
+  const fs::path folder = local.path() / test::Utf8ToPath("B\u00fcro Caf\u00e9 \u2713");
+  fs::create_directories(folder);
+  const fs::path notes = folder / test::Utf8ToPath("Notizen f\u00fcr heute.txt");
+  const std::string payload = RandomBytes(200000, 13);
+  test::WriteFile(server.update_file("notes.bin"), payload);
+
+  FtpSession s;
+  Open(s, FtpSession::kModeBinary, true);
+  s.Logon();
+  s.LocalFile = test::PathToUtf8(notes);
+  s.RemoteFile = "notes.bin";
+  s.Download();
+  EXPECT_EQ(test::ReadFile(notes), payload);
+
+  server.InjectFault("notes.bin", test::FtpFault::kDropMidway);
+  const fs::path cut = folder / test::Utf8ToPath("Men\u00fc.zip");
+  s.LocalFile = test::PathToUtf8(cut);
+  EXPECT_THROW(s.Download(), QxError);
+  EXPECT_FALSE(fs::exists(cut));
+  EXPECT_FALSE(fs::exists(test::Utf8ToPath(PartialFileName(test::PathToUtf8(cut)))));
+  s.Logoff();
+
+  FtpSession up;
+  Open(up, FtpSession::kModeBinary, true, UploadAccount());
+  up.LocalFile = test::PathToUtf8(notes);
+  up.RemoteFile = "BD1.DBF";
+  up.Logon();
+  up.Upload();
+  up.Logoff();
+  EXPECT_EQ(test::ReadFile(server.upload_file("BD1.DBF")), payload);
+}
+
 TEST_F(FtpSessionTest, EventsReportProgressAndKeepTheWindowAlive) {
   const std::string payload = RandomBytes(3 * 1024 * 1024, 11);
   test::WriteFile(server.update_file("big.zip"), payload);

@@ -291,7 +291,7 @@ TEST_P(CheckUpload, SendsTheFirstStoreDataFile) {
   w.state.shared.send_data = c.send_data;
   for (const auto& f : c.pos_files) {
     if (f.back() == '/') {
-      std::filesystem::create_directories(w.pos_file(f));
+      std::filesystem::create_directories(test::Utf8ToPath(w.pos_file(f)));
     } else {
       test::WriteFile(w.pos_file(f), "store data of " + f + std::string(3000, '\x01'));
     }
@@ -308,7 +308,7 @@ TEST_P(CheckUpload, SendsTheFirstStoreDataFile) {
   }();
   std::vector<std::string> uploaded;
   for (const auto& e : std::filesystem::directory_iterator(w.server.upload_root())) {
-    uploaded.push_back(e.path().filename().string());
+    uploaded.push_back(test::PathToUtf8(e.path().filename()));
   }
   if (*c.expected_upload != '\0') {
     EXPECT_EQ(upload_logons, 1);
@@ -334,7 +334,11 @@ INSTANTIATE_TEST_SUITE_P(
         UploadCase{"SettingOff", false, {"BD1.DBF"}, ""},
         UploadCase{"NothingMatches", true, {"config.dbf", "update.dbf", "XBD1.DBF"}, ""},
         // A folder comes first in the search: nothing is sent.
-        UploadCase{"FirstMatchIsAFolder", true, {"BD0.DBF/", "BD1.DBF"}, ""}),
+        UploadCase{"FirstMatchIsAFolder", true, {"BD0.DBF/", "BD1.DBF"}, ""},
+        // Names beyond ASCII, beside the store data file and its own.
+        UploadCase{"BesideNamesBeyondAscii", true, {"Men\u00fc \u2713.txt", "BD1.DBF"},
+                   "BD1.DBF"},
+        UploadCase{"NamedBeyondAscii", true, {"BD\u00c9t\u00e9.DBF"}, "BD\u00c9t\u00e9.DBF"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(CheckUpload, RefusedUploadEndsTheCheckBeforeTheBanner) {
@@ -420,6 +424,31 @@ TEST(CheckDownload, MissingManifestEndsTheCheckWithTheError) {
   EXPECT_FALSE(std::filesystem::exists(w.app.file("version.ini")));
   EXPECT_EQ(w.window.connection_panel, "Connected");  // no log-off
   EXPECT_THAT(w.server.CommandsNamed("QUIT"), IsEmpty());
+}
+
+// The utility's folder and the POS's may be named in the store's language:
+// the check downloads into one and reads the other through paths beyond
+// ASCII.
+TEST(CheckDownload, WorksInFoldersNamedBeyondAscii) {
+  namespace fs = std::filesystem;
+  UpdateWorld w;
+  const fs::path app = w.app.path() / test::Utf8ToPath("QX B\u00fcro \u2713");
+  fs::create_directories(app);
+  w.state.shared.app_dir = test::PathToUtf8(app / "");
+  const fs::path pos = w.drive.root() / test::Utf8ToPath("Vintaro Caf\u00e9");
+  fs::create_directories(pos);
+  fs::copy_file(test::PosExeFixture("vintaro_296.exe"), pos / "vintaro.exe");
+  w.state.shared.pos_exe_path = w.drive.Path("Vintaro Caf\u00e9\\vintaro.exe");
+  w.state.shared.pos_dir = w.drive.Path("Vintaro Caf\u00e9\\");
+  w.PublishManifest(300, 295);
+
+  check_butClick(w.state, w.window, w.context);
+
+  EXPECT_EQ(w.window.banner_caption, "Local Liquor Version 296 Web Version 300");
+  EXPECT_TRUE(w.state.update.update_offered);
+  EXPECT_EQ(test::ReadFile(app / "relnote.txt"),
+            test::WithLocalLineEnds("Release notes\nfull update\n"));
+  EXPECT_THAT(w.window.notes, ElementsAre("Release notes", "full update"));
 }
 
 TEST(CheckDownload, NotesArriveWithThisSystemsLineEnds) {

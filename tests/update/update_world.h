@@ -52,7 +52,10 @@ class UpdateWorld {
 
   // The POS folder on this machine.
   std::filesystem::path pos_folder() const { return drive.root() / "vintaro"; }
-  std::string pos_file(const std::string& name) const { return (pos_folder() / name).string(); }
+  // A file of the POS folder, UTF-8.
+  std::string pos_file(const std::string& name) const {
+    return PathToUtf8(pos_folder() / Utf8ToPath(name));
+  }
 
   void InstallPos(const std::string& fixture) {
     std::filesystem::copy_file(PosExeFixture(fixture), pos_folder() / "vintaro.exe",
