@@ -1,12 +1,14 @@
 # Third-party libraries built from Debian's own source packages
 # (scripts/debian-source.sh), static, with only what the utility uses:
 #  - libcurl speaking FTP alone: no TLS, HTTP, SSH, LDAP, IDN, PSL or zlib.
-#    On Windows always (Debian has no mingw build of it); on Linux too
-#    unless QX_SYSTEM_CURL is set, because Debian's shared libcurl brings
-#    its TLS, LDAP, SSH, RTMP and Kerberos libraries into every start of
-#    the utility, which speaks plain FTP only;
-#  - on Windows also libzip (deflate through Debian's mingw zlib, bzip2)
-#    and libbz2.
+#    For Windows (Debian has no mingw build of it), and for Linux too,
+#    because Debian's shared libcurl brings its TLS, LDAP, SSH, RTMP and
+#    Kerberos libraries into every start of the utility, which speaks
+#    plain FTP only. QX_SYSTEM_CURL takes the system's instead;
+#  - for Windows also libzip (deflate through Debian's mingw zlib, bzip2)
+#    and libbz2 (QX_SYSTEM_LIBZIP: the system's).
+# On a build machine that is not Debian (a Windows one with MSYS2 or vcpkg)
+# both options default to the system's libraries.
 # They are built while the build folder is configured, into
 # QX_THIRDPARTY_DIR, once: a later configure finds them built (a stamp per
 # library records the source version, options and compiler) and goes on.
@@ -15,9 +17,17 @@
 # CURL::libcurl through curl's own package file, the target
 # QxThirdParty::libzip for libzip.
 
+if(EXISTS /etc/debian_version)
+  set(qx_tp_default_system OFF)
+else()
+  set(qx_tp_default_system ON)
+endif()
 option(QX_SYSTEM_CURL
-  "Use the system's libcurl (Linux) instead of the FTP-only static one built from Debian's source"
-  OFF)
+  "Use the system's libcurl instead of the FTP-only one built from Debian's source"
+  ${qx_tp_default_system})
+option(QX_SYSTEM_LIBZIP
+  "Windows build: use the system's libzip instead of the one built from Debian's source"
+  ${qx_tp_default_system})
 set(QX_THIRDPARTY_DIR ${CMAKE_BINARY_DIR}/thirdparty CACHE PATH
   "Where the third-party libraries are fetched, built and installed")
 
@@ -46,12 +56,14 @@ function(qx_thirdparty_source package)
     endif()
   endif()
   if(NOT EXISTS ${dir}/debian/changelog)
-    message(STATUS "Fetching Debian's source of ${package}")
+    # All this build needs in one go (one update of the package lists);
+    # those unpacked already are kept.
+    message(STATUS "Fetching Debian's source of ${qx_tp_packages}")
     execute_process(
-      COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/debian-source.sh ${qx_tp_source} ${package}
+      COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/debian-source.sh ${qx_tp_source} ${qx_tp_packages}
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(rc)
-      message(FATAL_ERROR "Fetching Debian's source of ${package} failed:\n${out}")
+      message(FATAL_ERROR "Fetching Debian's source of ${qx_tp_packages} failed:\n${out}")
     endif()
     if(arg_PATCH)
       execute_process(
@@ -126,13 +138,15 @@ function(qx_thirdparty_build name source version)
   file(WRITE ${stamp} "${signature}")
 endfunction()
 
-if(WIN32 OR NOT QX_SYSTEM_CURL)
-  set(qx_bundled_curl ON)
-else()
-  set(qx_bundled_curl OFF)
+set(qx_tp_packages "")
+if(QX_BUILD_NETWORK AND NOT QX_SYSTEM_CURL)
+  list(APPEND qx_tp_packages curl)
+endif()
+if(WIN32 AND QX_BUILD_INSTALL AND NOT QX_SYSTEM_LIBZIP)
+  list(APPEND qx_tp_packages bzip2 libzip)
 endif()
 
-if(qx_bundled_curl AND QX_BUILD_NETWORK)
+if(QX_BUILD_NETWORK AND NOT QX_SYSTEM_CURL)
   qx_thirdparty_source(curl PATCH curl-ftp-without-http.patch)
   set(curl_off_protocols DICT FILE GOPHER HTTP IMAP LDAP LDAPS MQTT POP3 RTSP SMB SMTP TELNET TFTP)
   set(curl_options -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF
@@ -159,7 +173,7 @@ elseif(CURL_DIR MATCHES "^${QX_THIRDPARTY_DIR}/")
   unset(CURL_DIR CACHE)
 endif()
 
-if(WIN32 AND QX_BUILD_INSTALL)
+if(WIN32 AND QX_BUILD_INSTALL AND NOT QX_SYSTEM_LIBZIP)
   # zlib is Debian's mingw build (libz-mingw-w64-dev); its import library
   # would need zlib1.dll beside the program, so the static one, by name.
   set(QX_MINGW_LIBZ ${CMAKE_FIND_ROOT_PATH}/lib/libz.a)
