@@ -5,7 +5,8 @@
 # apt works from a sources list, state and cache inside <folder>, so the
 # machine's own apt sources, lists and hooks are left as they are. A package
 # already unpacked there is kept (its version is in <package>/debian/changelog);
-# remove the folder to take Debian's newest.
+# remove the folder to take Debian's newest. QX_DEBIAN_MIRROR names another
+# mirror than deb.debian.org (its security archive is <mirror>-security).
 set -euo pipefail
 out=${1:?folder}
 shift
@@ -23,10 +24,11 @@ apt_dir=$out/apt
 rm -rf "$apt_dir"
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/empty" "$apt_dir/download"
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+mirror=${QX_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 cat >"$apt_dir/sources.list" <<EOF
-deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm-updates main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main
+deb-src [signed-by=$keyring] $mirror bookworm main
+deb-src [signed-by=$keyring] $mirror bookworm-updates main
+deb-src [signed-by=$keyring] $mirror-security bookworm-security main
 EOF
 # The config-parts folder is an empty one: the machine's apt.conf.d (with
 # its post-update hooks) is not read. apt's download sandbox user is the
@@ -40,6 +42,11 @@ Dir::State::Lists "$apt_dir/lists";
 Dir::Cache "$apt_dir/cache";
 APT::Sandbox::User "$(id -un)";
 EOF
+# The machine's proxy, if it has one, is the way out for this apt too.
+for scheme in http https; do
+  proxy=$(apt-config shell p "Acquire::$scheme::Proxy" | sed -n "s/^p='\(.*\)'$/\1/p")
+  if [ -n "$proxy" ]; then echo "Acquire::$scheme::Proxy \"$proxy\";" >>"$apt_dir/apt.conf"; fi
+done
 export APT_CONFIG=$apt_dir/apt.conf
 apt-get -q -q update
 (cd "$apt_dir/download" && apt-get -q -q source --download-only "${wanted[@]}")
