@@ -33,12 +33,15 @@ namespace {
 
 // Wine keeps its drive letters as symbolic links in the prefix's
 // dosdevices folder, looked up at each use: a new link is a new drive.
+// Wine's own default prefix is ~/.wine.
 std::string WineDriveMap() {
   const char* prefix = std::getenv("WINEPREFIX");
-  if (prefix == nullptr || *prefix == '\0') {
-    throw std::runtime_error("WINEPREFIX is not set: no drive map to put a test drive in");
+  if (prefix != nullptr && *prefix != '\0') return std::string(prefix) + "/dosdevices/";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    throw std::runtime_error("neither WINEPREFIX nor HOME is set: no drive map for a test drive");
   }
-  return std::string(prefix) + "/dosdevices/";
+  return std::string(home) + "/.wine/dosdevices/";
 }
 
 }  // namespace
