@@ -1,6 +1,7 @@
 #pragma once
 // A drive of a test's own, on which its POS lives: paths are written on it
-// as the settings keep them ("c:\vintaro\vintaro.exe", Drive().Path(...)),
+// as the settings keep them (Path("vintaro\\vintaro.exe") gives
+// "c:\vintaro\vintaro.exe" on Linux),
 // and its root is a fresh folder of this machine, removed afterwards.
 //
 // Elsewhere than on Windows the POS runs under Wine: the drive is c: of a
