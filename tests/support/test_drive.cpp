@@ -71,7 +71,11 @@ TestDrive::TestDrive() {
 
 TestDrive::~TestDrive() {
   if (!map_entry_.empty()) {
-    RunLinuxProgram({"/bin/rm", "-f", map_entry_});
+    try {
+      RunLinuxProgram({"/bin/rm", "-f", map_entry_});
+    } catch (const std::exception&) {
+      // A letter left over stands for a folder that is gone: harmless.
+    }
   } else {
     const std::wstring drive{static_cast<wchar_t>(name_[0]), L':'};
     DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive.c_str(),
