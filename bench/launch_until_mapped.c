@@ -4,10 +4,12 @@
  *
  *   launch_until_mapped TITLE-PREFIX TIMEOUT-SECONDS PROGRAM [ARGS...]
  *
- * Prints the milliseconds from just before fork() to the MapNotify event.
- * The display is watched through SubstructureNotify on the root window, so
- * nothing polls and the figure does not depend on a polling interval. Exit
- * status 1 when no such window appeared in time. */
+ * Prints the milliseconds from just before fork() to the MapNotify event,
+ * then the CPU milliseconds the program had used by then (all its threads,
+ * also those already ended), which a busy machine does not inflate as it
+ * does the wall time. The display is watched through SubstructureNotify
+ * on the root window, so nothing polls and the figure does not depend on a
+ * polling interval. Exit status 1 when no such window appeared in time. */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -35,6 +37,15 @@ static int title_matches(Display* dpy, Window w, const char* prefix) {
     XFree(prop.value);
   }
   return ok;
+}
+
+/* CPU time of the process in ms, all its threads, also those that have
+ * ended (-1 when unreadable). */
+static double cpu_ms(pid_t pid) {
+  clockid_t clock;
+  struct timespec ts;
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &ts) != 0) return -1;
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
 static void end_child(pid_t pid) {
@@ -74,6 +85,7 @@ int main(int argc, char** argv) {
 
   int found = 0;
   double mapped_at = 0;
+  double used_ms = -1;
   const int fd = ConnectionNumber(dpy);
   while (!found && now_ms() - start < timeout_ms) {
     while (XPending(dpy)) {
@@ -83,6 +95,7 @@ int main(int argc, char** argv) {
        * at the MapNotify. */
       if (ev.type == MapNotify && title_matches(dpy, ev.xmap.window, prefix)) {
         mapped_at = now_ms();
+        used_ms = cpu_ms(pid);
         found = 1;
         break;
       }
@@ -97,6 +110,6 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no window titled \"%s...\" within %s s\n", prefix, argv[2]);
     return 1;
   }
-  printf("%.1f\n", mapped_at - start);
+  printf("%.1f %.1f\n", mapped_at - start, used_ms);
   return 0;
 }

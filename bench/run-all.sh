@@ -57,8 +57,14 @@ if [ -f "$results/unzip.txt" ] && grep -q '^ZipExtractor ms' "$results/unzip.txt
   row "$what" "ZipExtractor $qx ms" "unzip -o $uz ms" "$(ratio "$qx" "$uz")"
 fi
 if [ -f "$results/ui.txt" ]; then
-  read -r _ _ qx ref unit < <(grep '^figure start' "$results/ui.txt") &&
+  read -r _ _ qx ref unit < <(grep '^figure start ' "$results/ui.txt") &&
     row "start to window shown" "qx_update $qx $unit" "bare Qt window $ref $unit" "$(ratio "$qx" "$ref")"
+  read -r _ _ qx ref unit < <(grep '^figure start_cpu ' "$results/ui.txt") &&
+    row "start to window shown, CPU time" "qx_update $qx $unit" "bare Qt window $ref $unit" "$(ratio "$qx" "$ref")"
+  read -r _ _ qx ref unit < <(grep '^figure start_text ' "$results/ui.txt") &&
+    row "start to window shown" "qx_update $qx $unit" "bare Qt window + text $ref $unit" "$(ratio "$qx" "$ref")"
+  read -r _ _ qx ref unit < <(grep '^figure start_text_cpu ' "$results/ui.txt") &&
+    row "start to window shown, CPU time" "qx_update $qx $unit" "bare Qt window + text $ref $unit" "$(ratio "$qx" "$ref")"
   read -r _ _ qx ref unit < <(grep '^figure memory' "$results/ui.txt") &&
     row "memory (RSS) idle in the tray" "qx_update $qx $unit" "bare Qt tray $ref $unit" "$(ratio "$qx" "$ref")"
   read -r _ _ qx ref unit < <(grep '^figure cpu' "$results/ui.txt") &&

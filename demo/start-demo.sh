@@ -40,12 +40,13 @@ mkdir -p "$demo_dir"
   --pos-version "${DEMO_POS_VERSION:-2.9.6}" --sys-type "${DEMO_SYS_TYPE:-1}"
 
 # The utility in a folder of its own, fresh each time: first-start settings,
-# no archive left in update/ from an earlier run. The help document and the
-# tutorial videos go beside it, as an installation has them.
+# no archive left in update/ from an earlier run. Its tutorial player module,
+# the help document and the tutorial videos go beside it, as an installation
+# has them.
 rm -rf "$demo_dir/app"
 mkdir -p "$demo_dir/app"
 cp "$build/bin/qx_update" "$demo_dir/app/"
-for f in instructions.pdf loadupdate.wmv checkupdate.wmv applyupdate.wmv; do
+for f in qx_tutorial_player.so instructions.pdf loadupdate.wmv checkupdate.wmv applyupdate.wmv; do
   if [ -f "$build/bin/$f" ]; then cp "$build/bin/$f" "$demo_dir/app/"; fi
 done
 qx_exe="$demo_dir/app/qx_update"

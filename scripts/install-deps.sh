@@ -8,8 +8,10 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  # the tutorial window's player: Qt Multimedia on GStreamer, which decodes
-  # Windows Media (ASF demuxer in -ugly, WMV/WMA decoders in -libav)
+  # the start reads the font configuration beside the display connection
+  libfontconfig-dev
+  # the tutorial window's player module: Qt Multimedia on GStreamer, which
+  # decodes Windows Media (ASF demuxer in -ugly, WMV/WMA decoders in -libav)
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
   libcurl4-openssl-dev libzip-dev

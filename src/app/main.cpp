@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/checkprevious.h"
+#include "app/font_config_warmup.h"
 #include "core/app_state.h"
 #include "platform/executable_path.h"
 #include "ui/main_frm.h"
@@ -60,7 +61,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  qx::FontConfigWarmUp fonts;
   QApplication app(argc, argv);
+  fonts.Join();
   // The utility lives in the tray: closing its last visible window (a
   // message box while the main window is hidden) must not end it. Only a
   // confirmed quit or the end of the session does.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -367,11 +368,12 @@ std::string FileVersionOfFile(const std::string& host_path) {
   if (ec || size > kVersionFileSizeCap) return {};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  // Not zeroed first: the read fills it (the utility reads its own
+  // executable, about a megabyte, at every start).
+  const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size));
   // The file may have shrunk since its size was taken.
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return FileVersionOfImage(bytes);
+  return FileVersionOfImage({bytes.get(), static_cast<std::size_t>(in.gcount())});
 }
 
 }  // namespace qx

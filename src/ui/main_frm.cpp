@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -17,8 +19,13 @@
 #include <QWindow>
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "core/main_creation.h"
 #include "platform/shell.h"
+#include "ui/app_icon.h"
 #include "ui/gradient_progress_bar.h"
 #include "ui/handler_guard.h"
 #include "ui/legacy_font.h"
@@ -30,10 +37,6 @@
 #ifndef QX_WEB_HOST
 #define QX_WEB_HOST "www.vintaro.example"
 #endif
-
-// The window and tray icon images live in this library's resources, which a
-// static library has to register itself (outside any namespace).
-static void InitUiResources() { Q_INIT_RESOURCE(qx_ui); }
 
 namespace qx::ui {
 namespace {
@@ -102,7 +105,6 @@ Tmain_frm::Tmain_frm(AppState& state, std::vector<std::string> parameters,
       own_exe_path_(std::move(own_exe_path)),
       commands_(commands ? std::move(commands) : std::make_unique<MainCommands>()),
       dialogs_(this, [this] { return DialogAnchor(); }) {
-  InitUiResources();
   setObjectName("main_frm");
   BuildControls();
   BuildTray();
@@ -130,7 +132,7 @@ Tmain_frm::~Tmain_frm() {
 void Tmain_frm::BuildControls() {
   setFixedSize(kClientWidth, kClientHeight);
   setFont(LegacyFont("MS Sans Serif", 8));
-  setWindowIcon(QIcon(QStringLiteral(":/qx_update/tray_icon.png")));
+  setWindowIcon(AppIcon());
   setWindowOpacity(1.0);  // alpha blending at full opacity, so a fade can follow
   setAutoFillBackground(true);
 
@@ -221,7 +223,7 @@ void Tmain_frm::BuildTray() {
   add("Settings1", "Se&ttings", &Tmain_frm::setting_butClick);
   add("Quit1", "&Quit", &Tmain_frm::Quit1Click);
 
-  mytray_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/qx_update/tray_icon.png")), this);
+  mytray_ = new QSystemTrayIcon(windowIcon(), this);
   mytray_->setObjectName("mytray");
   mytray_->setToolTip("Vintaro Updater");
   mytray_->setContextMenu(tray_menu_);
@@ -374,6 +376,16 @@ void Tmain_frm::EndSession() {
 void Tmain_frm::HideToTray() {
   hide();
   setWindowState(windowState() | Qt::WindowMinimized);
+  // A hidden window keeps its full-size image (shared with the display
+  // server), for the hours the utility spends in the tray. The next show
+  // repaints into an image of the window's size again. The style's cached
+  // pictures of the controls go too, and the memory freed goes back to the
+  // system instead of waiting in the allocator.
+  if (QBackingStore* store = backingStore(); store != nullptr) store->resize(QSize(1, 1));
+  QPixmapCache::clear();
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 void Tmain_frm::RestoreFromTray() {

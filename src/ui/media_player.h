@@ -3,16 +3,16 @@
 // expects of a media device: Open returns once the file is ready to play,
 // or raises QxError with the device's message when it cannot be opened.
 // The frames are drawn into the display panel; the player shows no controls.
+// The device comes from the player module beside the executable, opened at
+// the first Open (player_module.h).
 #include <QObject>
 #include <QString>
 #include <chrono>
-
-class QAudioOutput;
-class QMediaPlayer;
-class QVideoSink;
+#include <memory>
 
 namespace qx::ui {
 
+class PlayerDevice;
 class VideoPanel;
 
 class MediaPlayer : public QObject {
@@ -26,6 +26,10 @@ class MediaPlayer : public QObject {
   const QString& FileName() const { return file_name_; }
   void SetDisplay(VideoPanel* panel) { display_ = panel; }
   VideoPanel* Display() const { return display_; }
+  // Where the player module is looked for: the executable's folder unless
+  // set otherwise.
+  void SetModuleFolder(const QString& folder) { module_folder_ = folder; }
+  const QString& ModuleFolder() const { return module_folder_; }
 
   // Closes a file already open first, so what plays stops.
   void Open();
@@ -33,20 +37,17 @@ class MediaPlayer : public QObject {
   void Close();
   bool IsOpen() const { return open_; }
   bool IsPlaying() const;
-  QString OpenFile() const;
+  QString OpenFile() const { return open_ ? open_file_ : QString(); }
 
   // How long Open waits for the device before it gives up.
   std::chrono::milliseconds open_timeout{20000};
 
  private:
-  void MakeDevice();
-  void DropDevice();
-
   QString file_name_;
+  QString module_folder_;
+  QString open_file_;
   VideoPanel* display_ = nullptr;
-  QMediaPlayer* player_ = nullptr;
-  QVideoSink* sink_ = nullptr;
-  QAudioOutput* audio_ = nullptr;
+  std::unique_ptr<PlayerDevice> device_;
   bool open_ = false;
 };
 

@@ -230,6 +230,18 @@ TEST_F(TrayE2eTest, ShowsAtTheLowerRightGoesToTheTrayAndADoubleClickBringsItBack
   EXPECT_EQ(back.x, kLeft);
   EXPECT_EQ(back.y, kTop);
   EXPECT_TRUE(utility->Running());
+  // Painted in full again (its image is let go in the tray): the window's
+  // face and the Check Only button, not an empty black image.
+  std::string face, button;
+  EXPECT_TRUE(test::Eventually(
+      [&] {
+        const fs::path shot = Screenshot("e2e_restored.png");
+        face = PixelOf(shot, kLeft + 60, kTop + 100);
+        button = PixelOf(shot, kLeft + 58, kTop + 401);
+        return !face.empty() && face != "0,0,0" && !button.empty() && button != "0,0,0";
+      },
+      seconds(10)))
+      << "window " << face << ", button " << button;
 }
 
 // The window system's answer to the trip to the tray can come after a quick

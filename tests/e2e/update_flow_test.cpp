@@ -314,5 +314,95 @@ TEST_F(UpdateFlowTest, QuitAsksFirstAndNoKeepsTheUtilityInTheTray) {
   EXPECT_EQ(*status, 0);
 }
 
+// The tutorial player is a module of its own beside the executable, opened
+// when the first video plays: the start does not load the media framework;
+// an installation with the module plays the video into the tutorial window,
+// one without it says so in an error box and the window stays.
+struct TutorialCase {
+  const char* name;
+  bool module_installed;
+};
+
+void PrintTo(const TutorialCase& c, std::ostream* os) { *os << c.name; }
+
+class TutorialPlayerTest : public UpdateFlowTest,
+                           public ::testing::WithParamInterface<TutorialCase> {
+ protected:
+  bool Mapped(const std::string& name) const {
+    return test::ReadFile("/proc/" + std::to_string(pid()) + "/maps").find(name) !=
+           std::string::npos;
+  }
+  // The text of a label showing now that starts with `start`, or "".
+  std::string LabelStartingWith(const std::string& start) const {
+    for (const auto& e : desktop_->Screen(pid())) {
+      if (e.showing && e.role == "label" && e.name.rfind(start, 0) == 0) return e.name;
+    }
+    return "";
+  }
+  // The colour in the middle of the tutorial window's playback panel.
+  struct Rgb {
+    int r = -1, g = -1, b = -1;
+  };
+  Rgb PlaybackColour() const {
+    const std::string hex = desktop_->Capture(
+        "id=$(xdotool search --onlyvisible --name '^Tutorial$' | head -n1); "
+        "[ -n \"$id\" ] && import -window \"$id\" -crop 1x1+357+377 -depth 8 txt:- | "
+        "grep -o '#[0-9A-Fa-f]\\{6\\}' | head -n1");
+    Rgb c;
+    if (hex.size() >= 7) {
+      c.r = std::stoi(hex.substr(1, 2), nullptr, 16);
+      c.g = std::stoi(hex.substr(3, 2), nullptr, 16);
+      c.b = std::stoi(hex.substr(5, 2), nullptr, 16);
+    }
+    return c;
+  }
+};
+
+TEST_P(TutorialPlayerTest, ThePlayerModuleIsOpenedFromBesideTheExecutableAtTheFirstVideo) {
+  const TutorialCase& c = GetParam();
+  const std::string module = app_.file("qx_tutorial_player.so");
+  if (c.module_installed) fs::copy_file(QX_BINARY_DIR "/bin/qx_tutorial_player.so", module);
+  fs::copy_file(QX_FIXTURE_DIR "/video/red.wmv", app_.file("loadupdate.wmv"));
+  Start(kLiquor300);
+  ASSERT_TRUE(test::Eventually([&] { return WindowShown(); }, seconds(30)));
+  ASSERT_TRUE(WaitHidden());
+  for (const char* library : {"qx_tutorial_player", "libQt6Multimedia", "libpulse"}) {
+    EXPECT_FALSE(Mapped(library)) << library << " is loaded before any video played";
+  }
+
+  Restore();
+  ASSERT_TRUE(desktop_->Click(pid(), "push button", "Tutorial", seconds(10)));
+  ASSERT_TRUE(desktop_->Click(pid(), "push button", "Loading the Updater", seconds(15)));
+  if (c.module_installed) {
+    Rgb seen;
+    EXPECT_TRUE(test::Eventually(
+        [&] {
+          seen = PlaybackColour();
+          return seen.r > 200 && seen.g < 60 && seen.b < 60;
+        },
+        seconds(60)))
+        << "the panel shows " << seen.r << "," << seen.g << "," << seen.b << ", not the red video";
+    EXPECT_TRUE(Mapped("qx_tutorial_player") && Mapped("libQt6Multimedia"));
+    EXPECT_EQ(LabelStartingWith("The video player of the tutorial"), "");
+  } else {
+    std::string box;
+    ASSERT_TRUE(test::Eventually(
+        [&] {
+          box = LabelStartingWith("The video player of the tutorial could not be loaded");
+          return !box.empty();
+        },
+        seconds(30)));
+    EXPECT_NE(box.find(module + ": the file is missing"), std::string::npos) << box;
+    ASSERT_TRUE(desktop_->Click(pid(), "push button", "OK", seconds(10)));
+    EXPECT_TRUE(Shows("push button", "Applying Updates", 10)) << "the tutorial window closed";
+    EXPECT_FALSE(Mapped("libQt6Multimedia"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Installations, TutorialPlayerTest,
+                         ::testing::Values(TutorialCase{"WithTheModule", true},
+                                           TutorialCase{"WithoutTheModule", false}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
 }  // namespace
 }  // namespace qx

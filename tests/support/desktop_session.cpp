@@ -153,8 +153,7 @@ std::string DesktopSession::Quote(const std::string& text) {
 }
 
 std::string DesktopSession::ScreenTool() const {
-  const fs::path tool = fs::path(__FILE__).parent_path().parent_path() / "e2e" / "qx_screen.py";
-  return "/usr/bin/python3 " + Quote(tool.string());
+  return "/usr/bin/python3 " + Quote(QX_SCREEN_TOOL);
 }
 
 std::string DesktopSession::Capture(const std::string& command) const {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <filesystem>
 
 #include "ui/media_player.h"
+#include "ui/player_module.h"
 #include "ui/video_panel.h"
 #include "ui_test_helpers.h"
 
@@ -134,6 +136,43 @@ TEST_F(TutFrmTest, AMissingOrUnplayableVideoReachesTheErrorBoxAfterTheOpenOneIsC
     // The window goes on: the next video plays.
     Button(tut, "Button2")->click();
     EXPECT_TRUE(WaitFor([&] { return ShowsBlue(*tut.playback()); }));
+  }
+}
+
+TEST_F(TutFrmTest, APlayerModuleThatCannotBeLoadedIsNamedInTheErrorBoxAndTheWindowGoesOn) {
+  qx::test::TempDir empty, damaged;
+  qx::test::WriteFile(PlayerModulePath(QString::fromStdString(damaged.path().string())).toStdString(),
+                      "not a shared library\n");
+  struct Case {
+    const char* what;
+    std::string folder;
+  };
+  for (const Case& c : {Case{"missing", empty.path().string()},
+                        Case{"damaged", damaged.path().string()},
+                        Case{"another version", QX_FIXTURE_DIR "/player/other_version"}}) {
+    SCOPED_TRACE(c.what);
+    Ttut_frm tut(state_);
+    const QString folder = QString::fromStdString(c.folder);
+    tut.mp().SetModuleFolder(folder);
+    tut.show();
+
+    BoxAnswerer errors;
+    Button(tut, "Button1")->click();
+    ASSERT_EQ(errors.seen().size(), 1u);
+    const QString& text = errors.seen()[0].text;
+    EXPECT_EQ(errors.seen()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(text.startsWith("The video player of the tutorial could not be loaded")) << text.toStdString();
+    EXPECT_TRUE(text.contains(PlayerModulePath(folder))) << text.toStdString();
+    EXPECT_FALSE(tut.mp().IsOpen());
+    EXPECT_EQ(tut.playback()->FrameCount(), 0);
+    EXPECT_TRUE(tut.isVisible());
+
+    // With the module back beside the executable the next video plays,
+    // without a restart.
+    tut.mp().SetModuleFolder(QCoreApplication::applicationDirPath());
+    Button(tut, "Button2")->click();
+    EXPECT_TRUE(WaitFor([&] { return ShowsBlue(*tut.playback()); }));
+    EXPECT_EQ(errors.seen().size(), 1u);
   }
 }
 
