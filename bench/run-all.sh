@@ -4,9 +4,10 @@
 # utility is faster or smaller).
 #
 #   bench/run-all.sh
-# Environment: passed on to the scripts (RUNS, MB, FILES, IDLE);
-# QX_BENCH_BUILD (default build-bench) and QX_BENCH_UI_BUILD (default
-# build-bench-ui) name the build folders. The full output of each script
+# Environment: passed on to the scripts (RUNS, MB, FILES, IDLE, DBF_MB);
+# QX_BENCH_BUILD (default build-bench), QX_BENCH_UI_BUILD (default
+# build-bench-ui) and QX_BENCH_INPUT_BUILD (default build-bench-input) name
+# the build folders. The full output of each script
 # goes to results/ in QX_BENCH_BUILD.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +31,7 @@ status=0
 run ftp /usr/bin/python3 "$root/bench/ftp_bench.py" "$bench_build" || status=1
 run unzip "$root/bench/unzip_bench.sh" "$bench_build" || status=1
 run ui "$root/bench/ui_bench.sh" "$ui_build" || status=1
+run input "$root/bench/input_bench.sh" "${QX_BENCH_INPUT_BUILD:-$root/build-bench-input}" || status=1
 
 row() { printf '| %-42s | %-24s | %-30s | %6s |\n' "$@"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
@@ -69,5 +71,16 @@ if [ -f "$results/ui.txt" ]; then
     row "memory (RSS) idle in the tray" "qx_update $qx $unit" "bare Qt tray $ref $unit" "$(ratio "$qx" "$ref")"
   read -r _ _ qx ref unit < <(grep '^figure cpu' "$results/ui.txt") &&
     row "CPU idle in the tray over ${IDLE:-60} s (% of a core)" "qx_update $qx" "bare Qt tray $ref" "$(ratio "$qx" "$ref")"
+fi
+if [ -f "$results/input.txt" ]; then
+  # "figure <input> <utility s> <utility MB> <reference s> <reference MB>"
+  while read -r _ name qs qmb rs rmb; do
+    case "$name" in
+      memo-*) ref="memo with one line" ;;
+      *) ref="wc -l of the file" ;;
+    esac
+    row "$name, oversized: time" "$qs s" "$ref $rs s" "$(ratio "$qs" "$rs")"
+    row "$name, oversized: peak memory" "$qmb MB" "$ref $rmb MB" "$(ratio "$qmb" "$rmb")"
+  done < <(grep '^figure' "$results/input.txt")
 fi
 exit "$status"

@@ -36,7 +36,7 @@ packages=(
   # the operator's guide (groff -ms through gropdf, pictures by img2pdf)
   groff poppler-utils img2pdf
   # the tutorial videos and the benchmarks
-  ffmpeg fonts-dejavu-core imagemagick curl x11-xserver-utils
+  ffmpeg fonts-dejavu-core imagemagick curl x11-xserver-utils time
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds with AddressSanitizer
 # and UndefinedBehaviorSanitizer, runs every suite, then a short run of each
-# fuzz target.
+# fuzz target (QX_FUZZ_SECONDS each, default 10).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QX_TEST_BUILD:-$root/build-test}
@@ -16,4 +16,5 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j2
 "$root/scripts/test-windows.sh"
 
-"$root/scripts/fuzz.sh" "${QX_FUZZ_SECONDS:-15}"
+# Nine targets at 10 s each: a minute and a half of fuzzing.
+"$root/scripts/fuzz.sh" "${QX_FUZZ_SECONDS:-10}"

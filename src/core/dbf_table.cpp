@@ -333,4 +333,23 @@ DbfRecord DbfTable::ReadRecord(std::int32_t index) const {
   return DbfRecord(layout_, ReadAt(at, record_length_));
 }
 
+std::int32_t DbfTable::NextLiveRecord(std::int32_t from) const {
+  // Blocks that start at one record and double up to about 64 KiB: a live
+  // first record costs one record's read, a long run of deleted ones few
+  // reads.
+  const std::int32_t largest = std::max<std::int32_t>(1, 65536 / record_length_);
+  std::int32_t block_records = 1;
+  for (std::int32_t index = std::max<std::int32_t>(from, 0); index < record_count_;) {
+    const std::int32_t count = std::min(block_records, record_count_ - index);
+    const std::uint64_t at = header_length_ + static_cast<std::uint64_t>(index) * record_length_;
+    const std::string block = ReadAt(at, static_cast<std::size_t>(count) * record_length_);
+    for (std::int32_t i = 0; i < count; ++i) {
+      if (block[static_cast<std::size_t>(i) * record_length_] != '*') return index + i;
+    }
+    index += count;
+    block_records = std::min(largest, block_records * 2);
+  }
+  return record_count_;
+}
+
 }  // namespace qx

@@ -91,6 +91,12 @@ class DbfTable {
   // Record `index` (0-based) read from the file.
   DbfRecord ReadRecord(std::int32_t index) const;
 
+  // The index of the first record at or after `from` that is not marked
+  // deleted, or RecordCount() when there is none. Reads the deletion flags
+  // in blocks that grow from one record, so that finding a live record
+  // early costs little and a long run of deleted ones few reads.
+  std::int32_t NextLiveRecord(std::int32_t from) const;
+
  private:
   DbfTable() = default;
   void ReadHeader();

@@ -23,7 +23,9 @@ std::int32_t ReadSysType(const SharedState& state) {
   const std::string folder = PosTableFolder(state);
   std::string statement;
   statement += kSysTypeStatement;
-  const QueryResult result = RunSelect(folder, statement);  // opened, read, closed
+  // Only the first record is read: the statement's one use here is the
+  // first row, and a table can hold millions.
+  const QueryResult result = RunSelect(folder, statement, 1);  // opened, read, closed
   // On an empty result the first record is a blank one and its field reads
   // as 0, which is what an xBase engine gives for an empty table.
   if (result.RowCount() == 0) return 0;

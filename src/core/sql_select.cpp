@@ -130,28 +130,33 @@ std::int32_t QueryResult::AsInteger(std::size_t row, std::string_view column) co
   return Row(row).AsInteger(Column(column));
 }
 
-QueryResult RunSelect(const std::string& folder, std::string_view statement) {
+QueryResult Select(const DbfTable& table, const SelectStatement& statement, std::size_t max_rows) {
+  std::vector<DbfField> columns;
+  if (statement.all_fields) {
+    columns = table.fields();
+  } else {
+    for (const auto& name : statement.fields) columns.push_back(table.Field(name));
+  }
+  // Records marked deleted are left out of the result: the POS marks a
+  // record deleted to drop it, so it is no longer part of the table's data.
+  // The header's record count still includes them (see DbfTable).
+  std::vector<DbfRecord> rows;
+  for (std::int32_t i = 0; rows.size() < max_rows; ++i) {
+    i = table.NextLiveRecord(i);
+    if (i == table.RecordCount()) break;
+    rows.push_back(table.ReadRecord(i));
+  }
+  return QueryResult(statement.table, std::move(columns), std::move(rows));
+}
+
+QueryResult RunSelect(const std::string& folder, std::string_view statement, std::size_t max_rows) {
   const SelectStatement st = ParseSelect(statement);
   const std::string path = FindTableFile(folder, st.table);
   if (path.empty()) {
     throw QxError("Table " + st.table + " not found in " + (folder.empty() ? std::string(".") : folder));
   }
   const DbfTable table = DbfTable::Open(path, st.table);
-  std::vector<DbfField> columns;
-  if (st.all_fields) {
-    columns = table.fields();
-  } else {
-    for (const auto& name : st.fields) columns.push_back(table.Field(name));
-  }
-  // Records marked deleted are left out of the result: the POS marks a
-  // record deleted to drop it, so it is no longer part of the table's data.
-  // The header's record count still includes them (see DbfTable).
-  std::vector<DbfRecord> rows;
-  for (std::int32_t i = 0; i < table.RecordCount(); ++i) {
-    DbfRecord record = table.ReadRecord(i);
-    if (!record.deleted()) rows.push_back(std::move(record));
-  }
-  return QueryResult(st.table, std::move(columns), std::move(rows));
+  return Select(table, st, max_rows);
 }
 
 }  // namespace qx

@@ -45,10 +45,19 @@ class QueryResult {
   std::vector<DbfRecord> rows_;
 };
 
+// No limit on the rows a statement gives.
+inline constexpr std::size_t kAllRows = static_cast<std::size_t>(-1);
+
+// The statement on a table already open: the first `max_rows` rows. Reads
+// only the records up to the last row it gives (and the deleted ones
+// before it). Raises when a field is missing ("Table config has no field
+// sys_type") or the table cannot be read.
+QueryResult Select(const DbfTable& table, const SelectStatement& statement, std::size_t max_rows = kAllRows);
+
 // Parses `statement`, opens its table in `folder` (a host path) and reads
-// it. Raises when the statement is not supported, the table is not in the
-// folder ("Table config not found in <folder>"), a field is missing
-// ("Table config has no field sys_type") or the table cannot be read.
-QueryResult RunSelect(const std::string& folder, std::string_view statement);
+// the first `max_rows` rows of it. Raises when the statement is not
+// supported, the table is not in the folder ("Table config not found in
+// <folder>"), a field is missing or the table cannot be read.
+QueryResult RunSelect(const std::string& folder, std::string_view statement, std::size_t max_rows = kAllRows);
 
 }  // namespace qx

@@ -4,34 +4,48 @@
 
 namespace qx {
 
+namespace {
+
+// One character of UTF-8 text at `i`: its code point and the bytes it
+// takes. A byte that does not start a well-formed sequence is one byte
+// standing for U+FFFD.
+struct Decoded {
+  char32_t code_point;
+  std::size_t length;
+};
+
+Decoded DecodeAt(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b0 = byte(i);
+  if (b0 < 0x80) return {b0, 1};
+  std::size_t need = 0;
+  std::uint32_t cp = 0;
+  std::uint32_t min = 0;
+  if ((b0 & 0xE0) == 0xC0) { need = 1; cp = b0 & 0x1Fu; min = 0x80; }
+  else if ((b0 & 0xF0) == 0xE0) { need = 2; cp = b0 & 0x0Fu; min = 0x800; }
+  else if ((b0 & 0xF8) == 0xF0) { need = 3; cp = b0 & 0x07u; min = 0x10000; }
+  bool ok = need > 0;
+  for (std::size_t k = 1; ok && k <= need; ++k) {
+    if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80) {
+      ok = false;
+    } else {
+      cp = (cp << 6) | (byte(i + k) & 0x3Fu);
+    }
+  }
+  if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+  if (!ok) return {0xFFFD, 1};
+  return {cp, need + 1};
+}
+
+}  // namespace
+
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   std::size_t i = 0;
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   while (i < text.size()) {
-    const unsigned char b0 = byte(i);
-    std::uint32_t cp = 0xFFFD;
-    std::size_t len = 1;
-    if (b0 < 0x80) {
-      cp = b0;
-    } else {
-      std::size_t need = 0;
-      std::uint32_t min = 0;
-      if ((b0 & 0xE0) == 0xC0) { need = 1; cp = b0 & 0x1Fu; min = 0x80; }
-      else if ((b0 & 0xF0) == 0xE0) { need = 2; cp = b0 & 0x0Fu; min = 0x800; }
-      else if ((b0 & 0xF8) == 0xF0) { need = 3; cp = b0 & 0x07u; min = 0x10000; }
-      bool ok = need > 0;
-      for (std::size_t k = 1; ok && k <= need; ++k) {
-        if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80) {
-          ok = false;
-        } else {
-          cp = (cp << 6) | (byte(i + k) & 0x3Fu);
-        }
-      }
-      if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-      if (ok) len = need + 1; else cp = 0xFFFD;
-    }
+    const Decoded d = DecodeAt(text, i);
+    char32_t cp = d.code_point;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -39,7 +53,31 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
-    i += len;
+    i += d.length;
+  }
+  return out;
+}
+
+std::size_t Utf8PrefixWithinUtf16Units(std::string_view text, std::size_t max_units) {
+  std::size_t i = 0;
+  std::size_t units = 0;
+  while (i < text.size()) {
+    const Decoded d = DecodeAt(text, i);
+    units += d.code_point >= 0x10000 ? 2 : 1;
+    if (units > max_units) break;
+    i += d.length;
+  }
+  return i;
+}
+
+std::string Utf8ToUtf16Bytes(std::string_view text, bool little_endian) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char16_t u : Utf8ToUtf16(text)) {
+    const char lo = static_cast<char>(u & 0xFF);
+    const char hi = static_cast<char>(u >> 8);
+    out.push_back(little_endian ? lo : hi);
+    out.push_back(little_endian ? hi : lo);
   }
   return out;
 }

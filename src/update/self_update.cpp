@@ -18,7 +18,8 @@
 #endif
 
 #include "core/file_version_text.h"
-#include "core/profile_file.h"
+#include "core/file_head.h"
+#include "core/ini_text.h"
 #include "core/qx_error.h"
 #include "update/local_file.h"
 #include "update/sha256.h"
@@ -79,16 +80,34 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+std::string OversizedControlFile(std::uint64_t size) {
+  return "the control file is " + std::to_string(size) + " bytes, more than the " +
+         std::to_string(kControlFileSizeLimit) + " a control file may have";
+}
+
 }  // namespace
 
 ControlFileReading ReadControlFile(const std::string& path) {
   ControlFileReading out;
-  std::error_code ec;
-  if (!fs::is_regular_file(LocalPath(path), ec)) {
+  const auto head = ReadFileHead(path, kControlFileSizeLimit);
+  if (!head) {
     out.error = "the control file " + path + " is missing";
     return out;
   }
-  const ProfileFile ini(path);
+  if (head->cut) {
+    out.error = OversizedControlFile(head->size);
+    return out;
+  }
+  return ParseControlFile(head->bytes);
+}
+
+ControlFileReading ParseControlFile(std::string_view bytes) {
+  ControlFileReading out;
+  if (bytes.size() > kControlFileSizeLimit) {
+    out.error = OversizedControlFile(bytes.size());
+    return out;
+  }
+  const IniText ini = IniText::FromBytes(std::string(bytes));
   SelfUpdateOffer offer;
   offer.version = Trim(ini.ReadString(kSelfUpdateSignature, "version", ""));
   offer.file = Trim(ini.ReadString(kSelfUpdateSignature, "file", ""));

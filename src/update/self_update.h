@@ -48,6 +48,12 @@ struct ControlFileReading {
   std::string error;
 };
 ControlFileReading ReadControlFile(const std::string& path);
+// The same from the file's bytes.
+ControlFileReading ParseControlFile(std::string_view bytes);
+
+// A control file is a few lines; a larger one is not usable and is never
+// read into memory whole.
+inline constexpr std::size_t kControlFileSizeLimit = 64 * 1024;
 
 // Dotted versions compared part by part as numbers (1.10 is newer than
 // 1.9; a missing part counts as 0). nullopt when either is not digits

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,10 @@ std::vector<std::string> FolderListing(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+struct Write {
+  std::string section, key, value;
+};
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -201,12 +207,110 @@ TEST(IniFileReadTest, UnreadablePlacesGiveTheDefault) {
   }
 }
 
+#ifdef __linux__
+// Bytes this process has read from files so far, as the kernel counts them.
+std::uint64_t BytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string field;
+  std::uint64_t value = 0;
+  while (io >> field >> value) {
+    if (field == "rchar:") return value;
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
+// A run of reads costs one read of the file, not one per key.
+TEST(IniFileReadTest, ARunOfKeysReadsTheFileOnce) {
+  test::TempDir dir;
+  const std::string path = dir.file("qx_update.ini");
+  const std::string padding = "; " + std::string(200, '-') + "\r\n";
+  std::string content = kVintaro;
+  while (content.size() < 512 * 1024) content += padding;
+  test::WriteFile(path, content);
+  // A file just written is read afresh each time (its time could hide a
+  // change made within the same tick); a settings file is older than that.
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  const IniFile ini(path);
+  const std::uint64_t before = BytesReadByThisProcess();
+  EXPECT_EQ(ini.ReadString("vintaro", "path", ""), "d:\\pos\\pos.exe");
+  EXPECT_TRUE(ini.ReadBool("vintaro", "data", false));
+  EXPECT_FALSE(ini.ReadBool("vintaro", "xfer", true));
+  EXPECT_EQ(ini.ReadInteger("updates", "current", 7), 7);
+  const std::uint64_t read = BytesReadByThisProcess() - before;
+  EXPECT_GE(read, content.size());
+  EXPECT_LT(read, 2 * content.size());
+}
+#endif
+
+// The kept copy never hides a change: whoever changed the file, the next
+// read of an object made before sees it.
+TEST(IniFileReadTest, AChangeByAnotherWriterIsSeenAtOnce) {
+  test::TempDir dir;
+  const std::string path = dir.file("qx_update.ini");
+  test::WriteFile(path, "[vintaro]\r\ndata=1\r\n");
+  const IniFile reader(path);
+  ASSERT_TRUE(reader.ReadBool("vintaro", "data", false));
+
+  IniFile(path).WriteBool("vintaro", "data", false);  // another object, same size
+  EXPECT_FALSE(reader.ReadBool("vintaro", "data", true));
+
+  test::WriteFile(path, "[vintaro]\r\ndata=7\r\n");  // rewritten in place, same size
+  EXPECT_EQ(reader.ReadInteger("vintaro", "data", -1), 7);
+
+  fs::remove(path);
+  EXPECT_EQ(reader.ReadInteger("vintaro", "data", -1), -1);
+  test::WriteFile(path, "[vintaro]\r\ndata=3\r\n");
+  EXPECT_EQ(reader.ReadInteger("vintaro", "data", -1), 3);
+}
+
+// A settings file far larger than any this program writes (grown by junk
+// appended to it, say): the settings are read from its first part, a write
+// of what it already holds passes, and a write that would change it raises
+// the usual error without touching a byte of it.
+TEST(IniFileReadTest, AnOversizedFileIsReadFromItsStartAndNeverRewritten) {
+  const std::string head = "[vintaro]\r\npath=d:\\pos\\pos.exe\r\ndata=1\r\n";
+  const std::string junk_line = std::string(100, 'j') + "\r\n";
+  struct Case {
+    const char* what;
+    std::string tail;  // after the junk that passes the limit
+  };
+  const Case cases[] = {
+      {"junk only", ""},
+      {"a section past the limit", "[updates]\r\ncurrent=300\r\n"},
+      {"a key cut at the limit", "[vintaro]\r\nxfer=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::string path = dir.file("qx_update.ini");
+    std::string content = head;
+    while (content.size() <= kIniFileSizeLimit) content += junk_line;
+    content += c.tail;
+    test::WriteFile(path, content);
+
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("vintaro", "path", "def"), "d:\\pos\\pos.exe");
+    EXPECT_TRUE(ini.ReadBool("vintaro", "data", false));
+    EXPECT_TRUE(ini.ReadBool("vintaro", "xfer", true));            // past the limit: not seen
+    EXPECT_EQ(ini.ReadInteger("updates", "current", 0), 0);
+    EXPECT_NO_THROW(ini.WriteBool("vintaro", "data", true));       // already so
+    for (const Write& w : {Write{"vintaro", "data", "0"}, Write{"vintaro", "xfer", "1"}, Write{"new", "k", "v"}}) {
+      try {
+        ini.WriteString(w.section, w.key, w.value);
+        ADD_FAILURE() << "no error for " << w.key;
+      } catch (const QxError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+      }
+    }
+    EXPECT_TRUE(test::ReadFile(path) == content);
+    EXPECT_EQ(FolderListing(dir.path()), std::vector<std::string>{"qx_update.ini"});
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Writing
-
-struct Write {
-  std::string section, key, value;
-};
 
 struct WriteCase {
   const char* what;

@@ -104,6 +104,53 @@ TEST_F(PosTablesTest, EmptyUpdateTableCountsZeroAndOneRecordCountsOne) {
   EXPECT_EQ(CountUpdateRecords(state_), m->count);
 }
 
+// A real table grown to `count` records: its header, `deleted` copies of
+// its first record marked deleted, then its own records, and the rest of
+// the file a hole that takes no disk space and reads as zero bytes (records
+// that are not marked deleted).
+void GrowTable(const fs::path& table, std::uint32_t count, std::size_t deleted) {
+  std::string bytes = test::ReadFile(table.string());
+  const auto le16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                    (static_cast<unsigned char>(bytes[at + 1]) << 8));
+  };
+  const std::size_t header = le16(8);
+  const std::size_t record = le16(10);
+  std::string grown = bytes.substr(0, header);
+  for (int i = 0; i < 4; ++i) grown[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  std::string first_deleted = bytes.substr(header, record);
+  first_deleted[0] = '*';
+  grown.reserve(header + (deleted + 2) * record);
+  for (std::size_t i = 0; i < deleted; ++i) grown += first_deleted;
+  grown += bytes.substr(header, bytes.size() - header);
+  test::WriteFile(table.string(), grown);
+  fs::resize_file(table, header + std::uint64_t{count} * record);
+}
+
+// Tables of billions of records (a POS that filled its tables, or a
+// damaged header): the system type is read from the first record the
+// statement needs, and the count of update.dbf from its header, without
+// reading the rest.
+TEST_F(PosTablesTest, HugeTablesAreReadOnlyAsFarAsNeeded) {
+  constexpr std::uint32_t kCount = 2147483647;  // the largest count a table may give
+  UsePosFolder("pos/c_type");
+  const auto* c_type = LoadDbfManifest().Table("pos/c_type/config.dbf");
+  ASSERT_NE(c_type, nullptr);
+  GrowTable(pos_dir() / "config.dbf", kCount, 0);
+  GrowTable(pos_dir() / "update.dbf", kCount, 0);
+  EXPECT_EQ(ReadSysType(state_), c_type->records[0].values[0].integer);
+  EXPECT_EQ(CountUpdateRecords(state_), static_cast<std::int32_t>(kCount));
+
+  // Deleted records before the first live one are skipped, however many.
+  UsePosFolder("pos/deleted_first");
+  const auto* deleted_first = LoadDbfManifest().Table("pos/deleted_first/config.dbf");
+  ASSERT_NE(deleted_first, nullptr);
+  ASSERT_TRUE(deleted_first->records[0].deleted);
+  ASSERT_NE(deleted_first->records[0].values[0].integer, deleted_first->records[1].values[0].integer);
+  GrowTable(pos_dir() / "config.dbf", kCount, 300000);
+  EXPECT_EQ(ReadSysType(state_), deleted_first->records[1].values[0].integer);
+}
+
 TEST_F(PosTablesTest, TheFolderIsTakenFromPosExePathAtEachCall) {
   UsePosFolder("pos/n_type");
   const fs::path other = prefix_.path() / "drive_c" / "Shop";

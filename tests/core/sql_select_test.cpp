@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -132,6 +133,34 @@ TEST(RunSelectTest, GivesTheSelectedColumnsOfEveryRecordNotDeleted) {
   EXPECT_EQ(all.columns().size(), m->fields.size());
   EXPECT_EQ(all.RowCount(), live.size());
   EXPECT_EQ(all.Text(live.size() - 1, "ratio"), live.back()->values[3].text);
+}
+
+// A limit gives the first rows of the whole result, whatever the deleted
+// records between them; the same statement on a table in memory gives the
+// same rows.
+TEST(RunSelectTest, ALimitGivesTheFirstRowsOfTheWholeResult) {
+  const std::string folder = DbfFixture("tables");
+  for (const char* table : {"db3_types", "vfp_types", "empty"}) {
+    SCOPED_TRACE(table);
+    const std::string statement = std::string("select * from ") + table;
+    const QueryResult whole = RunSelect(folder, statement);
+    const DbfTable in_memory =
+        DbfTable::FromBytes(test::ReadFile(FindTableFile(folder, table)), table);
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{2}, kAllRows}) {
+      SCOPED_TRACE(limit);
+      const std::size_t expected = std::min(limit, whole.RowCount());
+      for (const QueryResult& part : {RunSelect(folder, statement, limit),
+                                      Select(in_memory, ParseSelect(statement), limit)}) {
+        ASSERT_EQ(part.RowCount(), expected);
+        for (std::size_t row = 0; row < expected; ++row) {
+          EXPECT_FALSE(part.Row(row).deleted());
+          for (const auto& column : whole.columns()) {
+            EXPECT_EQ(part.Text(row, column.name), whole.Text(row, column.name)) << column.name;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(RunSelectTest, FindsTheTableFileWithoutRegardToCaseAndExtension) {

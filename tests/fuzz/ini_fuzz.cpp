@@ -1,60 +1,23 @@
-// Any bytes as an INI file: reads never fail or run past the input, and one
-// write changes only the line it concerns (or adds its own lines), leaving
-// every other line byte for byte as it was.
-#include <unistd.h>
-
+// Any bytes as an INI file: reads never fail or run past the input, the
+// start of a file (as a reader limited in size sees it) never gives a value
+// the whole file does not, and one write changes only the line it concerns
+// (or adds its own lines), leaving every other line byte for byte as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/ini_file.h"
+#include "core/ini_text.h"
 #include "core/utf8.h"
-#include "core/qx_error.h"
 
 namespace {
 
 [[noreturn]] void Violation(const char* what) {
   std::fprintf(stderr, "ini_fuzz: %s\n", what);
   std::abort();
-}
-
-const std::string& TempFile() {
-  static const std::string path = [] {
-    // A memory-backed folder where there is one: every write is flushed to
-    // the disk, which would otherwise set the pace of the whole run.
-    char shm[] = "/dev/shm/ini_fuzz_XXXXXX";
-    char tmp[] = "/tmp/ini_fuzz_XXXXXX";
-    char* dir = ::mkdtemp(shm);
-    if (dir == nullptr) dir = ::mkdtemp(tmp);
-    if (dir == nullptr) Violation("mkdtemp failed");
-    static const std::string folder = dir;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(folder, ec);
-    });
-    return folder + "/qx_update.ini";
-  }();
-  return path;
-}
-
-void Store(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) Violation("cannot store the input");
-}
-
-std::string Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 // Lines with their own line end (CRLF, LF or a lone CR), split independently
@@ -188,11 +151,8 @@ std::string_view Trimmed(std::string_view s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& path = TempFile();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  Store(path, input);
-
-  qx::IniFile ini(path);
+  const qx::IniText ini = qx::IniText::FromBytes(std::string(input));
   const char* names[][2] = {{"vintaro", "path"}, {"VinTaro", "DATA"}, {"vintaro", "xfer"}, {"updates", "current"},
                             {"updates", "party_stop"}, {"s", "k"}, {"a]b", "x"}, {" s ", ";c"}};
   std::vector<std::string> before;
@@ -208,14 +168,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (a != 12345 && b != (a != 0)) Violation("ReadBool disagrees with ReadInteger");
   }
 
+  // The first half, as a reader that stops at its size limit gets it: a
+  // line it sees cut short must not give a value of its own.
+  const qx::IniText head = qx::IniText::FromBytes(std::string(input.substr(0, size / 2)), true);
+  for (std::size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+    const std::string text = head.ReadString(names[i][0], names[i][1], "<default>");
+    if (text != "<default>" && text != before[i]) Violation("the start of the file gives another value");
+  }
+
   // One write, chosen by the last byte so the rest of the file stays free.
   const Entry& w = kWrites[size == 0 ? 0 : data[size - 1] % (sizeof kWrites / sizeof kWrites[0])];
-  try {
-    ini.WriteString(w.section, w.key, w.value);
-  } catch (const qx::QxError&) {
-    Violation("a write to a writable file failed");
-  }
-  const std::string after = Load(path);
+  if (!qx::IniText::CanWrite(w.section, w.key, w.value)) Violation("a plain entry cannot be written");
+  const std::string after = ini.Encoded(ini.Edited(w.section, w.key, w.value));
   // A UTF-16 file stays UTF-16: compare its lines as text.
   const bool le = input.size() >= 2 && input[0] == '\xFF' && input[1] == '\xFE';
   const bool be = input.size() >= 2 && input[0] == '\xFE' && input[1] == '\xFF';
@@ -225,11 +189,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     CheckWrite(input, after, w);
   }
-  if (ini.ReadString(w.section, w.key, "<default>") != w.value) Violation("the written value does not read back");
+  const qx::IniText written = qx::IniText::FromBytes(after);
+  if (written.ReadString(w.section, w.key, "<default>") != w.value) Violation("the written value does not read back");
   // Every other key reads as it did.
   for (std::size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
     if (EqualNoCase(Trimmed(names[i][0]), w.section) && EqualNoCase(Trimmed(names[i][1]), w.key)) continue;
-    if (ini.ReadString(names[i][0], names[i][1], "<default>") != before[i]) Violation("another key changed");
+    if (written.ReadString(names[i][0], names[i][1], "<default>") != before[i]) Violation("another key changed");
   }
   return 0;
 }

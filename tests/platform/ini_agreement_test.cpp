@@ -68,6 +68,15 @@ Op WB(std::string s, std::string k, bool v) {
 
 const std::string kLong(3000, 'x');
 
+std::string Utf16File(const std::string& ascii) {
+  std::string out = "\xff\xfe";
+  for (const char ch : ascii) {
+    out += ch;
+    out += '\0';
+  }
+  return out;
+}
+
 const std::vector<IniCase>& Cases() {
   static const std::vector<IniCase> cases = {
       {"no file gives every default", std::nullopt,
@@ -132,6 +141,10 @@ const std::vector<IniCase>& Cases() {
        "\r\n[vintaro]\r\n\r\n  path  =  c:\\old  \r\n\r\n[other]\r\nk = v\r\n\r\n",
        {WS("vintaro", "path", "d:\\new"), WS("other", "k2", "w"), RS("other", "k", "")},
        FileCheck::kValues},
+      // A file that starts with a UTF-16 byte-order mark (Notepad's
+      // "Unicode") is read and written in UTF-16, byte-order mark kept.
+      {"a UTF-16 file as Notepad saves Unicode", Utf16File("[vintaro]\r\npath=d:\\pos.exe\r\n"),
+       {RS("vintaro", "path", "def", "d:\\pos.exe"), WB("vintaro", "data", false)}},
       {"written blanks", "[s]\r\n",
        {WS("s", "pad", "  padded  "), WS("s", "empty", ""), RS("s", "pad", ""), RS("s", "empty", "d")},
        FileCheck::kValues},
@@ -139,24 +152,10 @@ const std::vector<IniCase>& Cases() {
   return cases;
 }
 
-std::string Utf16File(const std::string& ascii) {
-  std::string out = "\xff\xfe";
-  for (const char ch : ascii) {
-    out += ch;
-    out += '\0';
-  }
-  return out;
-}
-
 // Where the profile functions and IniFile part today. Kept runnable
 // (--gtest_also_run_disabled_tests) so a fix can be checked against them.
 const std::vector<IniCase>& KnownDisagreements() {
   static const std::vector<IniCase> cases = {
-      // The profile functions read and write a file that starts with a
-      // UTF-16 byte-order mark in UTF-16; IniFile reads no key from it and
-      // appends 8-bit lines to it.
-      {"a UTF-16 file as Notepad saves Unicode", Utf16File("[vintaro]\r\npath=d:\\pos.exe\r\n"),
-       {RS("vintaro", "path", "def"), WB("vintaro", "data", false)}},
       // The profile functions keep text in the ANSI code page (Windows-1252
       // here; '?' for what it cannot hold); IniFile keeps UTF-8, so each
       // misreads the other's file.

@@ -138,6 +138,9 @@ TEST_F(SelfUpdateTest, NewVersionAvailableReadsTheControlFile) {
       {"version with empty part", ControlFile("1..1", "qx_update_101", size, sha), "1.0.0", false,
        "no valid version"},
       {"own version unknown", good_control, "", false, "cannot be compared"},
+      // A good offer followed by more than a control file may hold.
+      {"far too large", good_control + std::string(kControlFileSizeLimit, ';'), "1.0.0", false,
+       "more than the 65536 a control file may have"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

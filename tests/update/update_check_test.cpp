@@ -12,8 +12,10 @@
 
 #include "core/ini_file.h"
 #include "core/qx_error.h"
+#include "update/notes_file.h"
 #include "update/update_check.h"
 #include "update/version_banner.h"
+#include "update/version_manifest.h"
 #include "update_world.h"
 
 namespace qx {
@@ -205,6 +207,29 @@ TEST(CheckManifest, LargestVersionNumber) {
   EXPECT_TRUE(w.state.update.update_offered);
 }
 
+// A manifest far beyond what one holds is refused with a word for the
+// operator, even when it starts like a good one; the check ends there, and
+// nothing of it is offered or written.
+TEST(CheckManifest, AnOversizedManifestEndsTheCheckWithAClearError) {
+  UpdateWorld w;
+  w.InstallPos("vintaro_296.exe");
+  std::string manifest = "[updates]\ncurrent=300\nparty_stop=295\n";
+  while (manifest.size() <= kManifestSizeLimit) manifest += "; " + std::string(78, '-') + "\n";
+  w.PublishFile("version.ini", manifest);
+  w.state.update.web_version = 123;
+  try {
+    check_butClick(w.state, w.window, w.context);
+    FAIL() << "the oversized manifest was used";
+  } catch (const QxError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("(version.ini) is 64 KB, far larger than it can be, so it was not used."));
+    EXPECT_THAT(e.what(), HasSubstr("call support"));
+  }
+  EXPECT_EQ(w.state.update.web_version, 123);
+  EXPECT_FALSE(w.state.update.update_offered);
+  EXPECT_FALSE(std::filesystem::exists(w.pos_file("qxversion.ini")));
+  EXPECT_EQ(w.window.MessagePanel(), "Checking for update.");
+}
+
 // A local version that does not convert ends the check after the manifest:
 // no banner, no marker, and the earlier values stay.
 TEST(CheckLocalVersion, UnreadableVersionEndsTheCheck) {
@@ -270,6 +295,25 @@ TEST(CheckNotes, EmptyNotesFileEmptiesTheMemo) {
   check_butClick(w.state, w.window, w.context);
   EXPECT_THAT(w.window.notes, IsEmpty());
   EXPECT_TRUE(w.window.notes_visible);
+}
+
+// Notes far beyond what the memo can show: it shows their start and says
+// that the rest was left out.
+TEST(CheckNotes, LongNotesAreCutAndTheMemoSaysSo) {
+  UpdateWorld w;
+  w.InstallPos("vintaro_300.exe");
+  w.PublishManifest(301, 295);
+  std::string notes = "Version 3.0.1\r\n";
+  while (notes.size() <= 4 * kNotesByteLimit) notes += "- " + std::string(98, 'n') + "\r\n";
+  w.PublishFile("relnote.txt", notes);
+  check_butClick(w.state, w.window, w.context);
+  ASSERT_GE(w.window.notes.size(), 3u);
+  EXPECT_EQ(w.window.notes.front(), "Version 3.0.1");
+  EXPECT_EQ(w.window.notes.back(), kNotesCutNotice);
+  std::size_t shown = 0;
+  for (const auto& line : w.window.notes) shown += line.size();
+  EXPECT_LE(shown, kNotesByteLimit + kNotesCutNotice.size());
+  EXPECT_EQ(w.window.MessagePanel(), "Patch available Ver #301");
 }
 
 struct UploadCase {
