@@ -8,15 +8,20 @@ on the same local FTP server (tests/support/ftp_server.py, pyftpdlib):
  (b) a whole update check by `qx_ftp_bench check` (logon, the three ASCII
      downloads, manifest, POS version from a real PE, banner, marker) and a
      curl command fetching the same three files in ASCII mode over one
-     connection.
+     connection, both in active mode. In passive mode the curl tool
+     (7.88) now and then sits out its own one-second poll before it opens
+     a data connection: when the server's EPSV answer comes at once, it is
+     read but not acted on until the poll times out, and the reference
+     swings between 0.01 s and 1.02 s with nothing of the utility's in it.
+     In active mode it never waits on anything but the server.
 
 Every job runs as its own process, timed from here (process start
 included for both sides). One untimed warm-up each, then RUNS timed runs
-each, alternating. Prints each median and the ratio qx / curl (below 1:
-faster than curl).
+each, alternating. Prints each median and their ratio qx / curl (below
+1: faster than curl).
 
   bench/ftp_bench.py [build-folder]   (default build-bench, Release)
-Environment: RUNS (default 5), MB (200).
+Environment: RUNS (default 7), MB (200).
 """
 import os
 import shutil
@@ -29,7 +34,7 @@ import time
 
 SRC = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SRC, "build-bench")
-RUNS = int(os.environ.get("RUNS", "5"))
+RUNS = int(os.environ.get("RUNS", "7"))
 MB = int(os.environ.get("MB", "200"))
 
 UPDATE_PASSWORD = "8157#RxP$"
@@ -57,7 +62,15 @@ def build():
     return os.path.join(BUILD, "bench", "qx_ftp_bench")
 
 
-def timed(argv):
+def timed(argv, fresh=()):
+    # Each job writes into fresh files and starts with no dirty pages of
+    # the job before: otherwise one side pays for freeing the other's old
+    # 200 MB file, or is held back while the kernel writes out what the
+    # other side wrote, and the ratio swings with whoever ran first.
+    for path in fresh:
+        if os.path.exists(path):
+            os.remove(path)
+    os.sync()
     t0 = time.perf_counter()
     subprocess.run(argv, check=True, stdout=subprocess.DEVNULL)
     return time.perf_counter() - t0
@@ -78,6 +91,9 @@ def compare(label, qx_job, curl_job, check):
             check()
     qx_med = statistics.median(qx_times)
     curl_med = statistics.median(curl_times)
+    # The ratio of the medians, not the median of the ratios of runs taken
+    # side by side: a burst of load from elsewhere spoils a pair when it
+    # meets either of its runs, twice as often as it spoils one side's run.
     print("%s: qx median %.3f s, curl median %.3f s, ratio qx/curl %.2f"
           % (label, qx_med, curl_med, qx_med / curl_med))
     return qx_med / curl_med
@@ -143,16 +159,16 @@ def main():
 
         ratio_a = compare(
             "(a) %d MB download" % (size // (1024 * 1024)),
-            lambda: timed([bench_bin, "download", endpoint, "version300.zip", out_qx]),
+            lambda: timed([bench_bin, "download", endpoint, "version300.zip", out_qx], [out_qx]),
             lambda: timed(["curl", "-sS", "--user", credentials, base + "version300.zip",
-                           "-o", out_curl]),
+                           "-o", out_curl], [out_curl]),
             check_archives)
         for out in (out_qx, out_curl):
             os.remove(out)
 
         curl_dir = os.path.join(work, "curl_app")
         os.makedirs(curl_dir)
-        curl_check = ["curl", "-sS", "--user", credentials]
+        curl_check = ["curl", "-sS", "--ftp-port", "-", "--user", credentials]
         for name in ("relnote.txt", "patchnote.txt", "version.ini"):
             curl_check += [base + name + ";type=a", "-o", os.path.join(curl_dir, name)]
 
@@ -167,7 +183,7 @@ def main():
 
         ratio_b = compare(
             "(b) whole check vs three curl fetches",
-            lambda: timed([bench_bin, "check", endpoint, app_dir, pos_exe]),
+            lambda: timed([bench_bin, "check", endpoint, app_dir, pos_exe, "active"]),
             lambda: timed(curl_check),
             check_notes)
         print("ratios: download %.2f, check %.2f" % (ratio_a, ratio_b))

@@ -1,7 +1,10 @@
 // The program side of bench/ftp_bench.py: one FTP job through the
 // utility's own code, timed from outside by the script.
 //   qx_ftp_bench download <host:port> <remote name> <local file>
-//   qx_ftp_bench check <host:port> <app dir/> <pos exe path>
+//   qx_ftp_bench check <host:port> <app dir/> <pos exe path> [active]
+// "active": the check's transfers in active mode (the `xfer` setting off).
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -44,9 +47,21 @@ class NullWindow : public qx::WindowPort {
   bool IsMinimised() const override { return false; }
   void SetOpacity(int) override {}
   void Pause(int) override {}
-  void KeepAlive() override { ++keepalives; }
+  // The longest time the window would have gone without painting tells
+  // whether a session ever held it inside the library.
+  void KeepAlive() override {
+    const auto now = std::chrono::steady_clock::now();
+    if (keepalives > 0) longest_gap = std::max(longest_gap, now - last_keepalive);
+    last_keepalive = now;
+    ++keepalives;
+  }
+  long long LongestGapMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(longest_gap).count();
+  }
 
   long keepalives = 0;
+  std::chrono::steady_clock::time_point last_keepalive{};
+  std::chrono::steady_clock::duration longest_gap{};
 
  private:
   std::string panel_;
@@ -55,7 +70,7 @@ class NullWindow : public qx::WindowPort {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
+  if (argc != 5 && argc != 6) {
     std::fprintf(stderr, "usage: %s download|check host:port ...\n", argv[0]);
     return 2;
   }
@@ -85,7 +100,7 @@ int main(int argc, char** argv) {
       qx::AppState state;
       state.shared.app_dir = argv[3];
       state.shared.pos_exe_path = argv[4];
-      state.shared.xfer = true;
+      state.shared.xfer = !(argc == 6 && std::string(argv[5]) == "active");
       qx::UpdateContext context;
       context.endpoint = *endpoint;
       qx::check_butClick(state, window, context);
@@ -98,8 +113,10 @@ int main(int argc, char** argv) {
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "keepalives=%ld longest_gap_ms=%lld\n", window.keepalives,
+                 window.LongestGapMs());
     return 1;
   }
-  std::printf("keepalives=%ld\n", window.keepalives);
+  std::printf("keepalives=%ld longest_gap_ms=%lld\n", window.keepalives, window.LongestGapMs());
   return 0;
 }

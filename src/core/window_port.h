@@ -41,6 +41,9 @@ class WindowPort : public DialogPort {
   // Called often while a transfer or an extraction blocks the command, so
   // the window keeps painting; input stays with the running command.
   virtual void KeepAlive() {}
+  // True once the session ends (log-off, shut-down, SIGTERM), as KeepAlive
+  // may find: a running transfer then stops instead of being waited for.
+  virtual bool SessionEnding() const { return false; }
 };
 
 }  // namespace qx

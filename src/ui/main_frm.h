@@ -94,13 +94,14 @@ class Tmain_frm : public QWidget, public WindowPort {
   void SetOpacity(int alpha) override;
   void Pause(int milliseconds) override;
   void KeepAlive() override;
+  bool SessionEnding() const override { return ending_; }
 
   // The vendor's release-history page (an http address).
   static std::string ReleaseHistoryAddress();
 
   // The session ends (log-off, shut-down, SIGTERM): no question, no box;
-  // a running command finishes without waiting for anyone, then the
-  // program ends.
+  // a running command finishes without waiting for anyone (a transfer is
+  // cut short), then the program ends.
   void EndSession();
 
  signals:

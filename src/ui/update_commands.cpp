@@ -28,6 +28,7 @@ void UpdateCommands::SetUpdateLog(const AppState& state, WindowPort& window) {
   settings.app_dir = state.shared.app_dir;
   settings.arguments = arguments_;
   settings.keep_alive = [&window] { window.KeepAlive(); };
+  settings.cancelled = [&window] { return window.SessionEnding(); };
   self_updater_ = std::make_unique<SelfUpdater>(std::move(settings));
 }
 

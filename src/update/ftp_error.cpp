@@ -46,12 +46,21 @@ const char* Reason(CURLcode code) {
       return "the server address is not valid";
     case CURLE_ABORTED_BY_CALLBACK:
       return "it was cancelled";
+    case CURLE_FILESIZE_EXCEEDED:
+      return "the file is larger than expected";
     default:
       return nullptr;
   }
 }
 
 }  // namespace
+
+std::string FtpFailureText(const std::string& action, const std::string& reason,
+                           const std::string& detail) {
+  std::string text = action + " failed: " + reason;
+  if (!detail.empty()) text += " (" + detail + ")";
+  return text;
+}
 
 std::string FtpFailureText(const std::string& action, int curl_code, const std::string& detail) {
   const auto code = static_cast<CURLcode>(curl_code);

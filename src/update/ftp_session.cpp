@@ -5,28 +5,38 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #else
-#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "core/qx_error.h"
+#include "platform/tcp_bytes_received.h"
+#include "update/download_sink.h"
 #include "update/ftp_error.h"
 #include "update/local_file.h"
+#include "update/socket_peek.h"
+#include "update/transfer_pace.h"
 
 namespace qx {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 // How often a blocked operation lets the window run, and how often the
 // Transfer event reports bytes that keep arriving.
-constexpr auto kKeepAliveEvery = std::chrono::milliseconds(25);
-constexpr auto kTransferEventEvery = std::chrono::milliseconds(50);
+constexpr auto kKeepAliveEvery = milliseconds(25);
+constexpr auto kTransferEventEvery = milliseconds(50);
 constexpr int kPollMilliseconds = 50;
+constexpr int kHoldPollMilliseconds = 25;
+// libcurl has kept us inside one of its calls this long: it waits there
+// for the server (the final reply after an upload) and calls the progress
+// function once a second, from where the window is then let run.
+constexpr auto kHeldInsideLibrary = milliseconds(200);
 
 void GlobalInit() {
   static std::once_flag once;
@@ -45,67 +55,6 @@ void CheckRemoteName(const std::string& action, const std::string& name) {
   }
 }
 
-enum class Direction { kNone, kDownload, kUpload };
-
-// Where downloaded bytes go. In ASCII mode the server sends CRLF line ends;
-// on this system a text file ends its lines with LF alone, so a CR that
-// stands right before an LF is dropped (also across two chunks). Some
-// libcurl builds do this themselves; doing it again changes nothing.
-struct Sink {
-  std::FILE* file = nullptr;  // null: the bytes are counted and dropped
-  bool text_to_local = false;
-  bool pending_cr = false;
-  bool failed = false;
-
-  bool Put(const char* data, std::size_t n) {
-    if (file == nullptr || n == 0) return true;
-    if (std::fwrite(data, 1, n, file) != n) {
-      failed = true;
-      return false;
-    }
-    return true;
-  }
-
-  std::size_t Write(const char* data, std::size_t n) {
-    if (!text_to_local) return Put(data, n) ? n : 0;
-    std::size_t start = 0;
-    if (pending_cr) {
-      pending_cr = false;
-      if (n > 0 && data[0] != '\n' && !Put("\r", 1)) return 0;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      if (data[i] != '\r') continue;
-      if (i + 1 == n) {
-        if (!Put(data + start, i - start)) return 0;
-        pending_cr = true;
-        start = n;
-        break;
-      }
-      if (data[i + 1] == '\n') {
-        if (!Put(data + start, i - start)) return 0;
-        start = i + 1;
-      }
-    }
-    if (start < n && !Put(data + start, n - start)) return 0;
-    return n;
-  }
-
-  bool Finish() {
-    if (pending_cr) {
-      pending_cr = false;
-      return Put("\r", 1);
-    }
-    return !failed;
-  }
-};
-
-// Without a sink (a request without a body still reports the file's size
-// and date as text) the bytes are dropped.
-size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
-  if (user == nullptr) return size * count;
-  return static_cast<Sink*>(user)->Write(data, size * count);
-}
-
 size_t ReadFromFile(char* buffer, size_t size, size_t count, void* user) {
   auto* file = static_cast<std::FILE*>(user);
   const size_t n = std::fread(buffer, 1, size * count, file);
@@ -117,6 +66,26 @@ std::string BracketedHost(const std::string& host) {
   return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
+enum class Direction { kNone, kIn, kOut };
+
+// Why the session itself ended an operation.
+enum class Stop {
+  kNone,
+  kCancelled,     // Cancelled said so
+  kTooSlow,       // below the floor for a whole window
+  kTooLate,       // past the deadline of its size
+  kNoFinalReply,  // the data all arrived, the server's final reply did not
+  kTimeLimit,     // the caller's own limit (the wait for QUIT)
+  kSinkRefused,   // the download's bytes passed its limit or cannot be written
+};
+
+struct Outcome {
+  CURLcode code = CURLE_OK;
+  Stop stop = Stop::kNone;
+  std::string detail;
+  bool ok() const { return stop == Stop::kNone && code == CURLE_OK; }
+};
+
 }  // namespace
 
 struct FtpSession::Impl {
@@ -125,16 +94,66 @@ struct FtpSession::Impl {
   CURL* easy = nullptr;
   char errbuf[CURL_ERROR_SIZE] = {};
   bool logged_on = false;
+  bool cancelled = false;
   std::string base_url;  // ftp://host:port/ of the logon
 
+  // The control connection of the session, while libcurl keeps it open,
+  // and the data connection of the running transfer.
+  curl_socket_t control = CURL_SOCKET_BAD;
+  curl_socket_t data = CURL_SOCKET_BAD;
+
+  // The running operation.
   Direction direction = Direction::kNone;
+  DownloadSink* sink = nullptr;  // where incoming data goes
+  // Text mode: the bytes are taken as they came from the server (libcurl
+  // shows them to its debug function) rather than after its own line-end
+  // conversion, which turns a lone CR into a line end of its own and so
+  // makes two lines of every CR CR LF.
+  bool raw_text = false;
+  bool raw_seen = false;
+  std::int64_t moved = 0;  // bytes so far, as libcurl counts them
+  Clock::time_point started{};
+  std::optional<TransferPace> pace;  // of a transfer of data
+  std::int64_t upload_size = -1;
+
+  // The server's replies to this operation.
+  int replies = 0;
+  int last_code = 0;
+  std::string last_reply;
+  // libcurl writes its error text once per transfer, at the first failure
+  // it notes; some of those (an address it cannot print while it opens an
+  // active-mode data connection) are no failure at all, and the transfer
+  // goes on. Such a text says nothing about the step that later fails.
+  bool errbuf_stale = false;
+
+  // Every byte of the server's replies on the control connection that
+  // libcurl has looked at (it shows each reply line to its debug function).
+  // libcurl reads what the socket holds at once, so a final reply that came
+  // right behind the transfer's opening reply may sit unread in libcurl
+  // while the socket is empty; the system's count of bytes received, set
+  // against this, tells.
+  std::uint64_t reply_bytes = 0;
+  bool reply_bytes_known = false;
+  bool system_counts_bytes = false;  // else nothing is held: libcurl waits as it would
+
+  // Incoming data that may end at any moment (its size is not known, or
+  // every byte of it is in) is read one piece at a time: libcurl is paused
+  // after each piece and only let read again once the socket shows more
+  // data, or once the server's final reply has come. libcurl never meets
+  // the end of the data connection before that reply, so it never waits
+  // for the reply inside its own call (for as long as the response
+  // time-out, with the window frozen); the wait happens in Run, with the
+  // window alive and Cancelled asked.
+  bool held = false;        // libcurl must not read now
+  bool piece_held = false;  // ... and keeps the piece it last read until released
+  bool releasing = false;   // that piece is being handed over again
+  std::optional<Clock::time_point> reply_due;  // the data has ended: the reply must come by then
+
+  // Transfer events.
   std::int64_t last_bytes = -1;
   int last_percent = -1;
   Clock::time_point last_event{};
   Clock::time_point last_keepalive{};
-
-  // The control connection of the session, while libcurl keeps it open.
-  curl_socket_t control = CURL_SOCKET_BAD;
 
   explicit Impl(FtpSession& o) : owner(o) {}
   // A session dropped while still logged on is one whose command a failed
@@ -142,32 +161,37 @@ struct FtpSession::Impl {
   // server. The control connection is cut first, so that the QUIT libcurl
   // sends while it closes its connections goes nowhere.
   ~Impl() {
-    if (logged_on && control != CURL_SOCKET_BAD) {
-#ifdef _WIN32
-      ::shutdown(control, SD_BOTH);
-#else
-      ::shutdown(control, SHUT_RDWR);
-#endif
-    }
+    if (logged_on) ShutDownSocket(control);
     Close();
   }
 
   void Close() {
     if (easy != nullptr) curl_easy_cleanup(easy);
-    // Closing the connection cache sends QUIT on a connection still open:
-    // this is the log-off.
+    // Closing the connection cache sends QUIT on a connection still open.
     if (multi != nullptr) curl_multi_cleanup(multi);
     easy = nullptr;
     multi = nullptr;
     logged_on = false;
     control = CURL_SOCKET_BAD;
+    data = CURL_SOCKET_BAD;
   }
 
-  // libcurl closes its sockets through us, so that `control` never names a
-  // descriptor that has been closed (and perhaps reused by someone else).
+  // Ends the running request where it stands: both connections are shut,
+  // so nothing libcurl still sends on them (ABOR, QUIT) waits for an
+  // answer, and the session is closed.
+  void Cut() {
+    ShutDownSocket(data);
+    ShutDownSocket(control);
+    if (multi != nullptr && easy != nullptr) curl_multi_remove_handle(multi, easy);
+    Close();
+  }
+
+  // libcurl closes its sockets through us, so that `control` and `data`
+  // never name a descriptor that has been closed (and perhaps reused).
   static int CloseSocket(void* user, curl_socket_t socket) {
     auto* self = static_cast<Impl*>(user);
     if (socket == self->control) self->control = CURL_SOCKET_BAD;
+    if (socket == self->data) self->data = CURL_SOCKET_BAD;
 #ifdef _WIN32
     return ::closesocket(socket);
 #else
@@ -175,8 +199,22 @@ struct FtpSession::Impl {
 #endif
   }
 
+  // Every socket libcurl opens or accepts after the logon is a data
+  // connection (in active mode the listening one first, then the one the
+  // server made).
+  static int OpenedSocket(void* user, curl_socket_t socket, curlsocktype) {
+    auto* self = static_cast<Impl*>(user);
+    if (socket != self->control) self->data = socket;
+    return CURL_SOCKOPT_OK;
+  }
+
   void Status(const std::string& text) {
     if (owner.OnConnectionStatus) owner.OnConnectionStatus(text);
+  }
+
+  bool CancelRequested() {
+    if (!cancelled && owner.Cancelled && owner.Cancelled()) cancelled = true;
+    return cancelled;
   }
 
   void KeepAlive(bool force) {
@@ -186,10 +224,10 @@ struct FtpSession::Impl {
     if (owner.OnKeepAlive) owner.OnKeepAlive();
   }
 
-  void Progress(std::int64_t total, std::int64_t now_bytes, bool final_event) {
+  void Progress(std::int64_t all, std::int64_t now_bytes, bool final_event) {
     int percent = 0;
-    if (total > 0) {
-      percent = static_cast<int>(std::clamp<std::int64_t>(now_bytes * 100 / total, 0, 100));
+    if (all > 0) {
+      percent = static_cast<int>(std::clamp<std::int64_t>(now_bytes * 100 / all, 0, 100));
     }
     if (final_event) percent = 100;
     const auto now = Clock::now();
@@ -205,12 +243,147 @@ struct FtpSession::Impl {
   static int XferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                       curl_off_t ulnow) {
     auto* self = static_cast<Impl*>(user);
-    if (self->direction == Direction::kDownload) {
+    if (self->direction == Direction::kIn) {
+      self->moved = dlnow;
+      if (self->pace) self->pace->SizeKnown(dltotal);
       self->Progress(dltotal, dlnow, false);
-    } else if (self->direction == Direction::kUpload) {
+    } else if (self->direction == Direction::kOut) {
+      self->moved = ulnow;
+      if (self->pace) self->pace->SizeKnown(ultotal);
       self->Progress(ultotal, ulnow, false);
     }
+    if (self->CancelRequested()) return 1;
+    if (Clock::now() - self->last_keepalive >= kHeldInsideLibrary) self->KeepAlive(true);
     return 0;
+  }
+
+  // The server's replies reach libcurl's header function line by line; the
+  // last line of a reply starts with its code and a space.
+  static size_t OnReply(char* text, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    const size_t n = size * count;
+    std::string line(text, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    const auto digit = [&](std::size_t i) { return line[i] >= '0' && line[i] <= '9'; };
+    if (line.size() >= 4 && digit(0) && digit(1) && digit(2) && line[3] == ' ') {
+      ++self->replies;
+      self->last_code = std::stoi(line.substr(0, 3));
+      self->last_reply = line;
+      if ((self->last_code == 125 || self->last_code == 150) && self->pace) {
+        self->pace->DataFlows(Clock::now(), self->moved);
+      }
+    }
+    return n;
+  }
+
+  static int OnDebug(CURL*, curl_infotype type, char* bytes, size_t n, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    if (type == CURLINFO_HEADER_IN) {
+      self->reply_bytes += n;
+      self->reply_bytes_known = true;
+    } else if (type == CURLINFO_DATA_IN && self->raw_text && self->sink != nullptr) {
+      self->raw_seen = true;
+      self->sink->Put(bytes, n);
+    }
+    return 0;
+  }
+
+  static size_t OnData(char* bytes, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    const size_t n = size * count;
+    // A request without a body still reports the file's size and date as
+    // text: dropped.
+    if (self->sink == nullptr) return n;
+    if (!self->releasing && self->MayEndAfter(self->sink->received() + (self->raw_text ? 0 : n))) {
+      self->held = true;
+      self->piece_held = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    if (self->raw_text) {
+      if (self->raw_seen) return self->sink->over_limit() || self->sink->write_failed() ? 0 : n;
+      // This libcurl shows no raw bytes: its converted ones will do.
+      self->raw_text = false;
+    }
+    return self->sink->Put(bytes, n) ? n : 0;
+  }
+
+  // Whether the incoming data may end once `bytes_in` have arrived: its
+  // size is not known, or they are all of it. A large transfer of a known
+  // size is read at full speed up to its last piece.
+  bool MayEndAfter(std::int64_t bytes_in) const {
+    if (direction != Direction::kIn || data == CURL_SOCKET_BAD || control == CURL_SOCKET_BAD) {
+      return false;
+    }
+    // Without both counts a reply could not be told from its absence.
+    if (!reply_bytes_known || !system_counts_bytes) return false;
+    return KnownSize() < 0 || bytes_in >= KnownSize();
+  }
+
+  std::int64_t KnownSize() const {
+    curl_off_t size = -1;
+    if (!raw_text && easy != nullptr)
+      curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    return size;
+  }
+
+  // Whether the server's next reply has reached us, waiting up to
+  // `wait_ms` for it. Where that cannot be told, it counts as here: libcurl
+  // then waits for it itself, as it would without us.
+  bool FinalReplyHere(int wait_ms) const {
+    if (!reply_bytes_known) return true;
+    const auto received = platform::TcpBytesReceived(static_cast<std::uintptr_t>(control));
+    if (!received) return true;
+    if (*received > reply_bytes) return true;
+    return AnyReadable({control}, wait_ms);
+  }
+
+  // While held: whether libcurl may read again, after a wait of a few
+  // milliseconds at most; kNoFinalReply once the data has ended and the
+  // reply is overdue.
+  enum class Step { kRelease, kWait, kNoFinalReply };
+  Step WhileHeld() {
+    if (FinalReplyHere(0)) return Step::kRelease;
+    const SocketNext next = PeekSocket(data);
+    const bool all_in = KnownSize() >= 0 && sink != nullptr && sink->received() >= KnownSize();
+    if (next == SocketNext::kData && !all_in) return Step::kRelease;
+    if (next == SocketNext::kNothingYet && !all_in) {
+      AnyReadable({data, control}, kHoldPollMilliseconds);
+      return Step::kWait;
+    }
+    // The data has ended (or all of it is in, or the server sends more
+    // than it announced): only the final reply is due.
+    if (!reply_due) reply_due = Clock::now() + owner.Timeouts.response;
+    if (FinalReplyHere(kHoldPollMilliseconds)) return Step::kRelease;
+    if (next == SocketNext::kData) return Step::kRelease;  // libcurl finds the excess
+    return Clock::now() >= *reply_due ? Step::kNoFinalReply : Step::kWait;
+  }
+
+  CURLcode Release() {
+    held = false;
+    reply_due.reset();
+    if (!piece_held) return CURLE_OK;
+    piece_held = false;
+    releasing = true;
+    const CURLcode rc = curl_easy_pause(easy, CURLPAUSE_CONT);
+    releasing = false;
+    return rc;
+  }
+
+  // A transfer whose data connection ends without a piece (an empty file)
+  // is held before libcurl reads that end.
+  bool EndedWithoutPiece() const {
+    if (!MayEndAfter(sink != nullptr ? sink->received() : 0)) return false;
+    return PeekSocket(data) == SocketNext::kEnd && !FinalReplyHere(0);
+  }
+
+  // The floor and the deadline of the running transfer; not while only
+  // the final reply is due, which has a time-out of its own.
+  Stop CheckPace(std::string& detail) {
+    if (!pace || reply_due) return Stop::kNone;
+    const auto shortfall = pace->Check(Clock::now(), moved);
+    if (!shortfall) return Stop::kNone;
+    detail = shortfall->detail;
+    return shortfall->past_deadline ? Stop::kTooLate : Stop::kTooSlow;
   }
 
   void Create() {
@@ -229,6 +402,14 @@ struct FtpSession::Impl {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::CloseSocket);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Impl::OpenedSocket);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnReply);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &Impl::OnDebug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnData);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(easy, CURLOPT_USERNAME, owner.User.c_str());
@@ -238,8 +419,6 @@ struct FtpSession::Impl {
     const auto response_seconds =
         std::max<long>(1, static_cast<long>((t.response.count() + 999) / 1000));
     curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, response_seconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, t.low_speed_bytes);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t.no_progress.count()));
     // Passive: EPSV, then PASV. Active: EPRT, then PORT, on the address of
     // the control connection.
     curl_easy_setopt(easy, CURLOPT_FTPPORT, owner.Passive ? nullptr : "-");
@@ -250,25 +429,45 @@ struct FtpSession::Impl {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::XferInfo);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "QXUpdate");
-    // Archives run to hundreds of megabytes: read in large pieces.
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    // Archives run to hundreds of megabytes: read in large pieces. Against
+    // 256 KiB, 512 KiB took a little less time in the system; beyond it
+    // the buffer only costs memory.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
   }
 
-  // Options an operation may have changed, back to their defaults.
+  // Options an operation may have changed, back to their defaults, and
+  // the state of the previous operation forgotten.
   void ResetOperationOptions() {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
-    curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT,
-                     owner.TransferMode == kModeAscii ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteToSink);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(easy, CURLOPT_QUOTE, nullptr);
+    // The debug function is where the raw bytes of a text download and
+    // the count of reply bytes come from.
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
+    curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, owner.TransferMode == kModeAscii ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_READFUNCTION, nullptr);
     curl_easy_setopt(easy, CURLOPT_READDATA, nullptr);
     curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(-1));
     curl_easy_setopt(easy, CURLOPT_FTPPORT, owner.Passive ? nullptr : "-");
     errbuf[0] = '\0';
+    errbuf_stale = false;
     direction = Direction::kNone;
+    sink = nullptr;
+    raw_text = false;
+    raw_seen = false;
+    moved = 0;
+    pace.reset();
+    upload_size = -1;
+    data = CURL_SOCKET_BAD;
+    replies = 0;
+    last_code = 0;
+    last_reply.clear();
+    held = false;
+    piece_held = false;
+    releasing = false;
+    reply_due.reset();
     last_bytes = -1;
     last_percent = -1;
     last_event = Clock::time_point{};
@@ -283,14 +482,68 @@ struct FtpSession::Impl {
   }
 
   // Runs the prepared request, letting the window run every few
-  // milliseconds, also while the server is silent.
-  CURLcode Run() {
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+  // milliseconds, also while the server is silent or holds back its final
+  // reply. The session cuts the request short when Cancelled says so, when
+  // the transfer falls below the floor or passes its deadline, when the
+  // final reply does not come, or after `limit`; the session is then closed.
+  Outcome Run(std::optional<Clock::duration> limit = std::nullopt) {
+    Outcome out;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+      out.code = CURLE_FAILED_INIT;
+      return out;
+    }
+    started = Clock::now();
+    if (direction != Direction::kNone) {
+      const FtpTimeouts& t = owner.Timeouts;
+      pace.emplace(t.low_speed_bytes, t.no_progress, t.response);
+      pace->Start(started);
+      if (direction == Direction::kOut) pace->SizeKnown(upload_size);
+    }
     KeepAlive(true);
     int running = 1;
-    while (running != 0) {
-      if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-      if (running == 0) break;
+    while (true) {
+      if (CancelRequested()) {
+        out.stop = Stop::kCancelled;
+        break;
+      }
+      if (limit && Clock::now() - started >= *limit) {
+        out.stop = Stop::kTimeLimit;
+        break;
+      }
+      if (!held && EndedWithoutPiece()) held = true;
+      if (held) {
+        const Step step = WhileHeld();
+        if (step == Step::kNoFinalReply) {
+          out.stop = Stop::kNoFinalReply;
+          break;
+        }
+        if (step == Step::kRelease) {
+          // The piece handed over again may be refused; libcurl would not
+          // end the transfer for that.
+          if (Release() != CURLE_OK) {
+            out.stop = Stop::kSinkRefused;
+            break;
+          }
+          continue;
+        }
+        out.stop = CheckPace(out.detail);
+        if (out.stop != Stop::kNone) break;
+        KeepAlive(false);
+        continue;
+      }
+      const int replies_before = replies;
+      if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0) break;
+      // libcurl wrote its error text yet goes on: it was no failure.
+      if (errbuf[0] != '\0') errbuf_stale = true;
+      out.stop = CheckPace(out.detail);
+      if (out.stop != Stop::kNone) break;
+      // A reply read in this round may leave libcurl a step it does not
+      // wake itself for (opening the data connection after an EPSV answer
+      // that came at once): it would sit until the poll below times out.
+      if (replies != replies_before || held) {
+        KeepAlive(false);
+        continue;
+      }
       // libcurl may need to go on before any socket is ready (the data
       // connection after EPSV, for one): its own timer says when.
       long wait = kPollMilliseconds;
@@ -300,10 +553,15 @@ struct FtpSession::Impl {
       if (wait > 0) curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
       KeepAlive(false);
     }
-    CURLcode result = CURLE_FAILED_INIT;
+    if (out.stop != Stop::kNone) {
+      Cut();
+      KeepAlive(true);
+      return out;
+    }
+    out.code = CURLE_FAILED_INIT;
     int left = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-      if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) out.code = msg->data.result;
     }
     // The connection libcurl keeps for the next request (the control
     // connection; a data connection never outlives its transfer), or none.
@@ -311,11 +569,46 @@ struct FtpSession::Impl {
     if (curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &kept) == CURLE_OK) control = kept;
     curl_multi_remove_handle(multi, easy);
     KeepAlive(true);
-    return result;
+    return out;
   }
 
-  [[noreturn]] void Fail(const std::string& action, CURLcode code) const {
-    throw QxError(FtpFailureText(action, code, errbuf));
+  // What the failing step said: the server's refusal, else libcurl's error
+  // text when it belongs to this failure.
+  std::string StepDetail() const {
+    if (last_code >= 400) return last_reply;
+    if (errbuf[0] != '\0' && !errbuf_stale) return errbuf;
+    return {};
+  }
+
+  std::string FailureText(const std::string& action, const Outcome& out) const {
+    switch (out.stop) {
+      case Stop::kCancelled:
+        return FtpFailureText(action, "it was cancelled", "");
+      case Stop::kTooSlow:
+        return FtpFailureText(action, "the transfer was too slow or stalled", out.detail);
+      case Stop::kTooLate:
+        return FtpFailureText(action, "the transfer did not finish in time", out.detail);
+      case Stop::kNoFinalReply:
+        return FtpFailureText(action, "the server did not confirm the end of the transfer in time",
+                              "");
+      case Stop::kTimeLimit:
+        return FtpFailureText(action, "the update server did not answer in time", "");
+      case Stop::kSinkRefused:
+        if (sink != nullptr && sink->over_limit()) return TooLargeText(action);
+        return FtpFailureText(action, CURLE_WRITE_ERROR, "");
+      case Stop::kNone:
+        break;
+    }
+    if (cancelled) return FtpFailureText(action, "it was cancelled", "");
+    if (sink != nullptr && sink->over_limit()) return TooLargeText(action);
+    if (out.code == CURLE_FILESIZE_EXCEEDED) return TooLargeText(action);
+    return FtpFailureText(action, out.code, StepDetail());
+  }
+
+  std::string TooLargeText(const std::string& action) const {
+    return FtpFailureText(
+        action,
+        "the file is larger than the " + std::to_string(owner.SizeLimit) + " bytes expected", "");
   }
 
   void RequireLogon(const std::string& action) const {
@@ -338,6 +631,9 @@ void FtpSession::Logon() {
     throw QxError(action + " failed: the port " + std::to_string(RemotePort) + " is not valid");
   }
   s.Create();
+  s.reply_bytes = 0;
+  s.reply_bytes_known = false;
+  s.system_counts_bytes = false;
   s.base_url = "ftp://" + BracketedHost(RemoteHost) + ":" + std::to_string(RemotePort) + "/";
   s.SetSessionOptions();
   s.ResetOperationOptions();
@@ -346,14 +642,16 @@ void FtpSession::Logon() {
   curl_easy_setopt(s.easy, CURLOPT_URL, s.base_url.c_str());
   curl_easy_setopt(s.easy, CURLOPT_NOBODY, 1L);
   s.Status("Connecting");
-  const CURLcode rc = s.Run();
-  if (rc != CURLE_OK) {
+  const Outcome out = s.Run();
+  if (!out.ok()) {
     s.Status("Disconnected");
-    std::string detail = s.errbuf;
+    const std::string text = s.FailureText(action, out);
     s.Close();
-    throw QxError(FtpFailureText(action, rc, detail));
+    throw QxError(text);
   }
   s.logged_on = true;
+  s.system_counts_bytes =
+      platform::TcpBytesReceived(static_cast<std::uintptr_t>(s.control)).has_value();
   s.Status("Connected");
 }
 
@@ -374,26 +672,30 @@ void FtpSession::Download() {
   FilePtr file = OpenLocalFile(part, "wb");
   if (!file) throw QxError(action + " failed: cannot write " + part);
 
-  Sink sink;
-  sink.file = file.get();
-  sink.text_to_local = TransferMode == kModeAscii;
-#ifdef _WIN32
-  sink.text_to_local = false;  // CRLF is this system's own line end
-#endif
+  const bool text = TransferMode == kModeAscii;
+  std::optional<std::int64_t> limit;
+  if (SizeLimit >= 0) limit = SizeLimit;
+  DownloadSink sink(file.get(), text, limit);
   s.ResetOperationOptions();
   const std::string url = s.FileUrl(RemoteFile);
   curl_easy_setopt(s.easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(s.easy, CURLOPT_WRITEDATA, &sink);
-  s.direction = Direction::kDownload;
+  // A size the server announces beyond the limit is refused before RETR.
+  if (limit) curl_easy_setopt(s.easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*limit));
+  s.direction = Direction::kIn;
+  s.sink = &sink;
+  s.raw_text = text;
 
-  const CURLcode rc = s.Run();
+  const Outcome out = s.Run();
   const bool finished = sink.Finish();
   const bool closed = std::fclose(file.release()) == 0;
   auto discard = [&] { std::filesystem::remove(LocalPath(part), ec); };
-  if (rc != CURLE_OK) {
+  if (!out.ok()) {
+    const std::string failure = s.FailureText(action, out);
+    s.sink = nullptr;
     discard();
-    s.Fail(action, rc);
+    throw QxError(failure);
   }
+  s.sink = nullptr;
   if (!finished || !closed) {
     discard();
     throw QxError(action + " failed: cannot write " + part);
@@ -403,7 +705,7 @@ void FtpSession::Download() {
   curl_easy_getinfo(s.easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
   // In ASCII mode line ends change on the way, so only a binary transfer
   // can be held to the size the server announced.
-  if (TransferMode != kModeAscii && expected >= 0 && expected != received) {
+  if (!text && expected >= 0 && expected != received) {
     discard();
     throw QxError(action + " failed: received " + std::to_string(received) + " of " +
                   std::to_string(expected) + " bytes");
@@ -434,7 +736,9 @@ void FtpSession::Upload() {
     curl_easy_setopt(s.easy, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(s.easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(s.easy, CURLOPT_NOBODY, 1L);
-    if (s.Run() == CURLE_OK) {
+    const Outcome probe = s.Run();
+    if (probe.stop != Stop::kNone) throw QxError(s.FailureText(action, probe));
+    if (probe.code == CURLE_OK) {
       throw QxError(action + " failed: " + RemoteFile + " is on the server already");
     }
   }
@@ -445,9 +749,10 @@ void FtpSession::Upload() {
   curl_easy_setopt(s.easy, CURLOPT_READFUNCTION, &ReadFromFile);
   curl_easy_setopt(s.easy, CURLOPT_READDATA, file.get());
   curl_easy_setopt(s.easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-  s.direction = Direction::kUpload;
-  const CURLcode rc = s.Run();
-  if (rc != CURLE_OK) s.Fail(action, rc);
+  s.direction = Direction::kOut;
+  s.upload_size = static_cast<std::int64_t>(size);
+  const Outcome out = s.Run();
+  if (!out.ok()) throw QxError(s.FailureText(action, out));
   s.Progress(static_cast<std::int64_t>(size), static_cast<std::int64_t>(size), true);
 }
 
@@ -456,20 +761,43 @@ void FtpSession::ListDirectory() {
   const std::string action = "Listing of " + RemoteFile;
   CheckRemoteName(action, RemoteFile);
   s.RequireLogon(action);
-  Sink discard;  // the entries are not used
+  DownloadSink listing(nullptr, false, std::nullopt);  // the entries are not used
   s.ResetOperationOptions();
   const std::string command = "LIST " + RemoteFile;
   curl_easy_setopt(s.easy, CURLOPT_URL, s.base_url.c_str());
   curl_easy_setopt(s.easy, CURLOPT_CUSTOMREQUEST, command.c_str());
-  curl_easy_setopt(s.easy, CURLOPT_WRITEDATA, &discard);
-  const CURLcode rc = s.Run();
-  if (rc != CURLE_OK) s.Fail(action, rc);
+  s.direction = Direction::kIn;
+  s.sink = &listing;
+  const Outcome out = s.Run();
+  s.sink = nullptr;
+  if (out.stop != Stop::kNone) throw QxError(s.FailureText(action, out));
+  // A name that is not there: 550, or 450, which libcurl takes for an
+  // empty listing (or, after an empty data connection, for a cut one).
+  if (s.last_code == 450 || s.last_code == 550) {
+    throw QxError(FtpFailureText(action, CURLE_REMOTE_FILE_NOT_FOUND, s.last_reply));
+  }
+  if (out.code != CURLE_OK) throw QxError(s.FailureText(action, out));
 }
 
 void FtpSession::Logoff() {
-  if (!impl_->logged_on) return;
-  impl_->Close();
-  impl_->Status("Disconnected");
+  Impl& s = *impl_;
+  if (!s.logged_on) return;
+  // QUIT through the same loop as every other command, so the window runs
+  // while the server answers; a server that does not answer soon is cut
+  // off. libcurl's own QUIT, sent while it closes the connection, would
+  // wait inside libcurl for as long as the response time-out.
+  curl_slist* quit = curl_slist_append(nullptr, "QUIT");
+  s.ResetOperationOptions();
+  curl_easy_setopt(s.easy, CURLOPT_URL, s.base_url.c_str());
+  curl_easy_setopt(s.easy, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(s.easy, CURLOPT_QUOTE, quit);
+  s.Run(Timeouts.quit);
+  // The server has answered (or been cut off): libcurl's own QUIT goes
+  // nowhere.
+  ShutDownSocket(s.control);
+  s.Close();
+  curl_slist_free_all(quit);
+  s.Status("Disconnected");
 }
 
 std::string PartialFileName(const std::string& local_file) { return local_file + ".part"; }

@@ -4,10 +4,12 @@
 // kept and reused by every transfer until Logoff.
 //
 // Every operation blocks until it is done; while it runs, the events are
-// called often (at least every 50 ms, also while the server is silent), so
-// a window can keep painting. A failure raises QxError with a text that says
-// what was being done and why it failed. A dead or silent server ends an
-// operation with an error after the time-outs below instead of hanging it.
+// called often (at least every 50 ms, also while the server is silent or
+// holds back its final reply), so a window can keep painting, and
+// `Cancelled` may end it at once. A failure raises QxError with a text that
+// says what was being done and why it failed. A dead, silent or trickling
+// server ends an operation with an error after the limits below instead of
+// hanging it.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -19,12 +21,21 @@ namespace qx {
 struct FtpTimeouts {
   // Connecting and logging on, each.
   std::chrono::milliseconds connect{20000};
-  // Waiting for any answer of the server to a command.
+  // Waiting for any answer of the server to a command, and for its final
+  // reply once the data of a transfer has all arrived.
   std::chrono::milliseconds response{30000};
-  // A transfer that moves less than `low_speed_bytes` per second for this
-  // long is given up.
+  // The floor: once the data flows, a transfer that moves less than
+  // `low_speed_bytes` per second over `no_progress` is given up. 1 KiB/s is
+  // a fifth of what the slowest real line (a 56k modem) carries, so a line
+  // to a store passes it easily even while it hiccups for a few seconds; a
+  // stalled server trickling a few bytes a second stays far below it.
+  // Besides, a transfer of a known size must end within twice `response`
+  // plus the time its size takes at the floor, so a server that answers
+  // every command just before the time-out cannot hold a command for ever.
   std::chrono::seconds no_progress{30};
-  long low_speed_bytes = 1;
+  long low_speed_bytes = 1024;
+  // Logoff waits this long for the answer to QUIT, then cuts the connection.
+  std::chrono::milliseconds quit{2000};
 };
 
 class FtpSession {
@@ -49,6 +60,10 @@ class FtpSession {
   bool Overwrite = true;            // Download may replace LocalFile; Upload may replace RemoteFile
   std::string LocalFile;            // a full path of this machine
   std::string RemoteFile;           // a bare name in the account's login folder
+  // Download: the most bytes the file may have. A larger file is refused
+  // as soon as the server announces its size, or as soon as the bytes that
+  // arrive pass the limit. Negative: no limit.
+  std::int64_t SizeLimit = -1;
   FtpTimeouts Timeouts;
 
   // Events. ConnectionStatus: a short text ("Connecting", "Connected",
@@ -58,6 +73,10 @@ class FtpSession {
   std::function<void(const std::string& status)> OnConnectionStatus;
   std::function<void(std::int64_t bytes, int percent)> OnTransfer;
   std::function<void()> OnKeepAlive;
+  // Asked as often as KeepAlive is called: true ends the running operation
+  // within moments with an error ("cancelled"), the connection cut and a
+  // partial download removed. Logoff cut short this way raises nothing.
+  std::function<bool()> Cancelled;
 
   // Connects to RemoteHost:RemotePort and logs in as User/Password.
   void Logon();
@@ -71,7 +90,9 @@ class FtpSession {
   // Asks the server for a listing of RemoteFile; the entries are not used.
   // Raises when the name is not there.
   void ListDirectory();
-  // Ends the session. Does nothing when not logged on.
+  // Ends the session: QUIT, a short wait for its answer (Timeouts.quit),
+  // then the connection is closed whatever the server did. Does nothing
+  // when not logged on.
   void Logoff();
 
   bool LoggedOn() const;

@@ -205,6 +205,7 @@ void SelfUpdater::Prepare(FtpSession& session) const {
   session.Passive = true;  // whatever the transfer-mode setting says
   session.Timeouts = settings_.timeouts;
   session.OnKeepAlive = settings_.keep_alive;
+  session.Cancelled = settings_.cancelled;
 }
 
 bool SelfUpdater::NewVersionAvailable() {
@@ -279,6 +280,8 @@ WizardResult SelfUpdater::Execute(
     webwiz.Logon();
     webwiz.LocalFile = fresh;
     webwiz.RemoteFile = offer.file;
+    // A larger file is not the one offered: it is not fetched to its end.
+    webwiz.SizeLimit = offer.size;
     webwiz.Download();
     webwiz.Logoff();
   } catch (const std::exception& e) {

@@ -75,8 +75,9 @@ struct SelfUpdateSettings {
   // How the updated utility is started; tests replace it.
   std::function<void(const std::string& exe, const std::vector<std::string>& arguments)> restart =
       RestartProcess;
-  // Called often while a transfer blocks.
+  // Called often while a transfer blocks; `cancelled` true ends it.
   std::function<void()> keep_alive;
+  std::function<bool()> cancelled;
 };
 
 // What the main window gives its self-update: the server, account and

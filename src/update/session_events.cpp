@@ -13,12 +13,14 @@ void ConnectMyftpEvents(FtpSession& myftp, WindowPort& window) {
     window.SetProgressHint(TransferHint(bytes));
   };
   myftp.OnKeepAlive = [&window] { window.KeepAlive(); };
+  myftp.Cancelled = [&window] { return window.SessionEnding(); };
 }
 
 void ConnectSendFtpEvents(FtpSession& send_ftp, WindowPort& window) {
   send_ftp.OnConnectionStatus = nullptr;
   send_ftp.OnTransfer = nullptr;
   send_ftp.OnKeepAlive = [&window] { window.KeepAlive(); };
+  send_ftp.Cancelled = [&window] { return window.SessionEnding(); };
 }
 
 }  // namespace qx

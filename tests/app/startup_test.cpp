@@ -1,5 +1,6 @@
 // The real executable started as a new user would: once per path, the
-// settings file created on the first start, the caption with its version.
+// settings file created on the first start, the caption with its version;
+// and ended by the session in the middle of a transfer.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,8 +12,10 @@
 #include <string>
 
 #include "core/ini_file.h"
+#include "support/ftp_server.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "update/server_endpoint.h"
 
 namespace qx {
 namespace {
@@ -48,7 +51,7 @@ class StartupTest : public ::testing::Test {
     return {{"DISPLAY", display_->name()},
             {"WINEPREFIX", prefix_.path().string()},
             {"XDG_RUNTIME_DIR", runtime_.path().string()},
-            {"QX_UPDATE_SERVER", "127.0.0.1:1"},
+            {"QX_UPDATE_SERVER", update_server_},
             {"QT_QPA_PLATFORM", "xcb"}};
   }
 
@@ -70,6 +73,7 @@ class StartupTest : public ::testing::Test {
   static test::VirtualDisplay* display_;
   test::TempDir app_, prefix_, runtime_;
   std::string exe_;
+  std::string update_server_ = "127.0.0.1:1";  // nothing listens there
 };
 
 test::VirtualDisplay* StartupTest::display_ = nullptr;
@@ -129,6 +133,38 @@ TEST_F(StartupTest, ACopyInAnotherFolderIsAnInstanceOfItsOwn) {
   test::Process copy({other_exe}, Env());
   EXPECT_TRUE(test::Eventually([&] { return WindowCount() == 2; }, seconds(20)));
   EXPECT_TRUE(copy.Running());
+}
+
+// A log-off or shut-down (SIGTERM) while the start-up check is stuck in a
+// transfer from a server that trickles: the utility ends within moments,
+// by itself, and leaves no partial file behind.
+TEST_F(StartupTest, SigtermEndsATransferFromATricklingServer) {
+  test::FtpServer server({UpdateAccount().user, UpdateAccount().password, UploadAccount().user,
+                          UploadAccount().password});
+  // At 2 bytes a second these notes would take over an hour.
+  test::WriteFile(server.update_file("relnote.txt"), std::string(8000, 'n') + "\r\n");
+  test::WriteFile(server.update_file("patchnote.txt"), "Patch notes\r\n");
+  test::WriteFile(server.update_file("version.ini"), "[updates]\r\ncurrent=300\r\n");
+  server.InjectFault("relnote.txt", test::FtpFault::kTrickle);
+  update_server_ = server.endpoint_text();
+
+  auto utility = Start();
+  const auto fetching_notes = [&] {
+    for (const auto& line : server.CommandsNamed("RETR")) {
+      if (line.find("relnote.txt") != std::string::npos) {
+        return fs::exists(app_.file("relnote.txt.part"));
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(test::Eventually(fetching_notes, seconds(30)))
+      << "the start-up check did not reach the notes";
+  utility->Kill(SIGTERM);
+  const auto status = utility->WaitExit(seconds(10));
+  ASSERT_TRUE(status.has_value()) << "the utility did not end with the session";
+  EXPECT_EQ(*status, 0);  // ended by itself, not by the signal
+  EXPECT_FALSE(fs::exists(app_.file("relnote.txt.part")));
+  EXPECT_FALSE(fs::exists(app_.file("relnote.txt")));
 }
 
 }  // namespace

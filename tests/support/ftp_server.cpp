@@ -19,8 +19,21 @@ const char* FaultName(FtpFault fault) {
     case FtpFault::kDropMidway: return "drop";
     case FtpFault::kShortWithSuccess: return "short";
     case FtpFault::kStallMidway: return "stall";
+    case FtpFault::kTrickle: return "trickle";
+    case FtpFault::kNoFinalReply: return "noreply";
+    case FtpFault::kCrBeforeEveryLf: return "crcrlf";
+    case FtpFault::kNoSize: return "nosize";
   }
   return "drop";
+}
+
+const char* FaultName(FtpServerFault fault) {
+  switch (fault) {
+    case FtpServerFault::kSilentQuit: return "noquit";
+    case FtpServerFault::kListingOf450: return "list450";
+    case FtpServerFault::kListingOf450AfterData: return "list450late";
+  }
+  return "noquit";
 }
 
 }  // namespace
@@ -32,6 +45,7 @@ FtpServer::FtpServer(FtpServerAccounts accounts) : accounts_(std::move(accounts)
   std::filesystem::create_directories(upload_root_);
   command_log_ = dir_.file("commands.log");
   fault_file_ = dir_.file("faults.txt");
+  transfer_log_ = dir_.file("transfers.log");
   const std::string port_file = dir_.file("port");
 
   std::vector<std::string> argv{
@@ -42,6 +56,7 @@ FtpServer::FtpServer(FtpServerAccounts accounts) : accounts_(std::move(accounts)
       "--upload-root", LinuxPath(upload_root_),
       "--passive-ports", "41000-41999",
       "--command-log", LinuxPath(command_log_), "--fault-file", LinuxPath(fault_file_),
+      "--transfer-log", LinuxPath(transfer_log_),
       "--log-file", LinuxPath(dir_.file("server.log"))};
   // The server ends with this program, crashed or not.
 #ifdef _WIN32
@@ -110,6 +125,27 @@ void FtpServer::ClearCommands() {
 void FtpServer::InjectFault(const std::string& remote_name, FtpFault fault) {
   std::ofstream out(fault_file_, std::ios::app);
   out << remote_name << ' ' << FaultName(fault) << '\n';
+}
+
+void FtpServer::InjectFault(FtpServerFault fault) {
+  std::ofstream out(fault_file_, std::ios::app);
+  out << "* " << FaultName(fault) << '\n';
+}
+
+std::vector<FtpTransfer> FtpServer::Transfers() const {
+  std::vector<FtpTransfer> out;
+  std::ifstream in(transfer_log_);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    FtpTransfer t;
+    std::string state;
+    if (words >> t.command >> t.name >> t.bytes >> state) {
+      t.complete = state == "complete";
+      out.push_back(t);
+    }
+  }
+  return out;
 }
 
 void FtpServer::ClearFaults() {

@@ -31,9 +31,29 @@ struct FtpServerAccounts {
 
 // How a download of one remote name goes wrong (see ftp_server.py).
 enum class FtpFault {
-  kDropMidway,       // half the file, then the data connection is closed; reply 426
-  kShortWithSuccess, // half the file, then closed; reply 226 as if complete
-  kStallMidway,      // half the file, then nothing while the connection stays open
+  kDropMidway,        // half the file, then the data connection is closed; reply 426
+  kShortWithSuccess,  // half the file, then closed; reply 226 as if complete
+  kStallMidway,       // half the file, then nothing while the connection stays open
+  kTrickle,           // the whole file at 2 bytes per second
+  kNoFinalReply,      // the whole file, but the final reply (226) never comes
+  kCrBeforeEveryLf,   // ASCII mode: a CR put before every LF, so CRLF arrives as CR CR LF
+  kNoSize,            // SIZE is refused: the client does not learn the size
+};
+
+// How the whole server misbehaves.
+enum class FtpServerFault {
+  kSilentQuit,             // QUIT is never answered; the connection stays open
+  kListingOf450,           // a listing of a missing name is answered 450 instead of 550
+  kListingOf450AfterData,  // ... 450 after an empty listing on a data connection
+};
+
+// One transfer the server ended: "RETR", the bare name, the bytes it sent
+// (or received), and whether it counted the transfer as complete.
+struct FtpTransfer {
+  std::string command;
+  std::string name;
+  long long bytes = 0;
+  bool complete = false;
 };
 
 class FtpServer {
@@ -69,7 +89,11 @@ class FtpServer {
 
   // Make every later download of `remote_name` fail as `fault` says.
   void InjectFault(const std::string& remote_name, FtpFault fault);
+  void InjectFault(FtpServerFault fault);
   void ClearFaults();
+
+  // Every transfer the server has ended so far, in order.
+  std::vector<FtpTransfer> Transfers() const;
 
  private:
   FtpServerAccounts accounts_;
@@ -78,6 +102,7 @@ class FtpServer {
   std::filesystem::path upload_root_;
   std::string command_log_;
   std::string fault_file_;
+  std::string transfer_log_;
 #ifdef _WIN32
   std::unique_ptr<LinuxProgram> process_;  // under Wine, on the Linux side
 #else

@@ -11,14 +11,28 @@ Every command the server receives is appended to --command-log as
 see which account logged on and which data-connection mode was used.
 
 Faults for the tests: --fault-file names a text file read at every
-download; each line is "<remote name> <kind>":
-  drop   the server sends half of the file, then closes the data
-         connection and answers 426
-  short  the server sends half of the file, closes the data connection and
-         answers 226 as if the transfer had completed
-  stall  the server sends half of the file, then sends nothing more while
-         keeping the data connection open (for up to 60 s)
+command; each line is "<remote name> <kind>":
+  drop     the server sends half of the file, then closes the data
+           connection and answers 426
+  short    the server sends half of the file, closes the data connection
+           and answers 226 as if the transfer had completed
+  stall    the server sends half of the file, then sends nothing more while
+           keeping the data connection open (for up to 60 s)
+  trickle  the server sends the file at 2 bytes per second
+  noreply  the server sends the whole file and closes the data connection,
+           but never sends the final reply (226) on the control connection
+  crcrlf   in ASCII mode the server puts its own CR before every LF, also
+           where the file has one already (a CRLF file arrives as CR CR LF)
+  nosize   the server does not tell the file's size (SIZE is refused)
+Lines whose name is "*" concern the whole server:
+  * noquit   QUIT is never answered and the connection stays open
+  * list450  a listing of a name that is not there is answered 450 (not 550)
+  * list450late  ... the same, but only after an empty listing has been sent
+           on a data connection (where 226 would end it)
 A missing fault file means no faults.
+
+--transfer-log: every transfer the server ends is appended as
+"<command> <name> <bytes sent or received> <complete|incomplete>".
 
 --parent-pid: the server ends by itself once that process is gone, so a
 test program that crashes leaves no server behind. --exit-at-end-of-input
@@ -29,6 +43,7 @@ output).
 """
 import argparse
 import io
+import logging
 import os
 import sys
 import threading
@@ -40,6 +55,9 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
 STALL_SECONDS = 60
+# trickle: one byte every half second.
+TRICKLE_PAUSE = 0.5
+FILE_FAULTS = ("drop", "short", "stall", "trickle", "crcrlf")
 
 
 def read_faults(path):
@@ -67,13 +85,19 @@ class FaultyFile(io.RawIOBase):
         self._real = real
         self._kind = kind
         self.name = real.name
-        self._limit = max(1, os.fstat(real.fileno()).st_size // 2)
+        size = os.fstat(real.fileno()).st_size
+        self._limit = size if kind in ("trickle", "crcrlf") else max(1, size // 2)
         self._sent = 0
 
     def readable(self):
         return True
 
     def read(self, size=-1):
+        if self._kind == "trickle" and self._sent < self._limit:
+            time.sleep(TRICKLE_PAUSE)
+            size = 1
+        if self._kind == "crcrlf":
+            return self._real.read(size).replace(b"\n", b"\r\n")
         if self._sent >= self._limit:
             if self._kind == "drop":
                 raise OSError(5, "connection dropped by the test server")
@@ -105,7 +129,9 @@ def make_filesystem(fault_file):
             f = super().open(filename, mode)
             if "r" in mode:
                 kind = read_faults(fault_file).get(os.path.basename(filename))
-                if kind in ("drop", "short", "stall"):
+                if kind == "crcrlf" and self.cmd_channel._current_type != "a":
+                    kind = None
+                if kind in FILE_FAULTS:
                     return FaultyFile(f, kind)
             return f
 
@@ -128,6 +154,7 @@ def main():
     p.add_argument("--parent-pid", type=int, default=0)
     p.add_argument("--exit-at-end-of-input", action="store_true")
     p.add_argument("--log-file", default="")
+    p.add_argument("--transfer-log", default="")
     args = p.parse_args()
 
     if args.log_file:
@@ -168,14 +195,67 @@ def main():
 
     log_lock = threading.Lock()
     log_path = args.command_log
+    transfer_log = args.transfer_log
+
+    def fault_of(name):
+        return read_faults(args.fault_file).get(name)
 
     class Handler(FTPHandler):
+        _retr_name = None
+
         def pre_process_command(self, line, cmd, arg):
             if log_path:
                 shown = "******" if cmd == "PASS" else (arg or "")
                 with log_lock, open(log_path, "a", encoding="utf-8") as f:
                     f.write("%s %s %s\n" % (self.username or "-", cmd, shown))
             return super().pre_process_command(line, cmd, arg)
+
+        def ftp_RETR(self, file):
+            self._retr_name = os.path.basename(file)
+            return super().ftp_RETR(file)
+
+        def ftp_SIZE(self, path):
+            # As a server without the command answers: a 550 would say the
+            # file is not there.
+            if fault_of(os.path.basename(path)) == "nosize":
+                self.respond("502 Command not implemented.")
+                return
+            return super().ftp_SIZE(path)
+
+        _late_450 = False
+
+        def ftp_LIST(self, path):
+            server_fault = fault_of("*")
+            if server_fault == "list450" and not os.path.exists(path):
+                self.respond("450 No files found.")
+                return
+            if server_fault == "list450late" and not os.path.exists(path):
+                self._late_450 = True
+                self.push_dtp_data(b"", cmd="LIST")
+                return
+            return super().ftp_LIST(path)
+
+        def ftp_QUIT(self, line):
+            if fault_of("*") == "noquit":
+                return
+            return super().ftp_QUIT(line)
+
+        def respond(self, resp, logfun=logging.debug):
+            if resp.startswith("226") and self._late_450:
+                self._late_450 = False
+                resp = "450 No files found."
+            if (resp.startswith("226") and self._retr_name is not None
+                    and fault_of(self._retr_name) == "noreply"):
+                self._retr_name = None
+                return
+            return super().respond(resp, logfun)
+
+        def log_transfer(self, cmd, filename, receive, completed, elapsed, bytes):
+            if transfer_log:
+                with log_lock, open(transfer_log, "a", encoding="utf-8") as f:
+                    f.write("%s %s %d %s\n" % (cmd, os.path.basename(filename), bytes,
+                                               "complete" if completed else "incomplete"))
+            return super().log_transfer(cmd, filename, receive, completed, elapsed, bytes)
 
     Handler.authorizer = authorizer
     Handler.abstracted_fs = make_filesystem(args.fault_file)
@@ -198,6 +278,5 @@ def main():
 
 
 if __name__ == "__main__":
-    import logging
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
     main()

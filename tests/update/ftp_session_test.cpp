@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "core/qx_error.h"
+#include "support/wine.h"
 #include "update/ftp_session.h"
 #include "update/session_events.h"
 #include "update_world.h"
@@ -28,6 +30,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 // A port on 127.0.0.1 that takes connections into its backlog and never
@@ -105,6 +108,19 @@ class FtpSessionTest : public ::testing::Test {
     return test::ReadFile(local.file(name));
   }
 
+  // The text of the error that a download of `name` raises; empty when the
+  // download succeeds.
+  std::string FailedDownload(FtpSession& s, const std::string& name) {
+    s.LocalFile = local.file(name);
+    s.RemoteFile = name;
+    try {
+      s.Download();
+    } catch (const QxError& e) {
+      return e.what();
+    }
+    return {};
+  }
+
   test::FtpServer server;
   test::TempDir local;
 };
@@ -146,9 +162,9 @@ TEST_F(FtpSessionTest, PassiveAndActiveModesCarryTransfers) {
 }
 
 TEST_F(FtpSessionTest, OneLogonServesSeveralTransfers) {
-  test::WriteFile(server.update_file("a.txt"), test::WithLocalLineEnds("first\n"));
-  test::WriteFile(server.update_file("b.txt"), test::WithLocalLineEnds("second\n"));
-  test::WriteFile(server.update_file("c.txt"), test::WithLocalLineEnds("third\n"));
+  test::WriteFile(server.update_file("a.txt"), "first\n");
+  test::WriteFile(server.update_file("b.txt"), "second\n");
+  test::WriteFile(server.update_file("c.txt"), "third\n");
   FtpSession s;
   Open(s, FtpSession::kModeAscii, true);
   s.Logon();
@@ -164,7 +180,8 @@ TEST_F(FtpSessionTest, OneLogonServesSeveralTransfers) {
 }
 
 // ASCII mode: CRLF on the wire, this system's line ends in the local file,
-// whether the server keeps its text with LF or with CRLF.
+// whether the server keeps its text with LF or with CRLF, and also from a
+// server that puts its own CR before every LF (CR CR LF on the wire).
 TEST_F(FtpSessionTest, AsciiModeGivesLocalLineEnds) {
   std::string stored, expected;
   for (int i = 0; i < 3000; ++i) {
@@ -172,19 +189,25 @@ TEST_F(FtpSessionTest, AsciiModeGivesLocalLineEnds) {
     stored += line + (i % 3 == 0 ? "\r\n" : "\n");
     expected += line + "\n";
   }
-  stored += "no line end at the end";
-  expected += "no line end at the end";
+  // A CR that no LF follows is the file's own.
+  stored += "a lone \r stays\r\nno line end at the end";
+  expected += "a lone \r stays\nno line end at the end";
   test::WriteFile(server.update_file("notes.txt"), stored);
-  FtpSession s;
-  Open(s, FtpSession::kModeAscii, true);
-  s.Logon();
-  const std::string got = Download(s, "notes.txt");
   expected = test::WithLocalLineEnds(expected);
-  EXPECT_EQ(got.size(), expected.size());
-  EXPECT_TRUE(got == expected);
-  // The same file in binary mode arrives byte for byte.
-  s.TransferMode = FtpSession::kModeBinary;
-  EXPECT_TRUE(Download(s, "notes.txt") == stored);
+  for (const bool own_cr : {false, true}) {
+    SCOPED_TRACE(own_cr ? "server adds its own CR" : "server converts");
+    server.ClearFaults();
+    if (own_cr) server.InjectFault("notes.txt", test::FtpFault::kCrBeforeEveryLf);
+    FtpSession s;
+    Open(s, FtpSession::kModeAscii, true);
+    s.Logon();
+    const std::string got = Download(s, "notes.txt");
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+    // The same file in binary mode arrives byte for byte.
+    s.TransferMode = FtpSession::kModeBinary;
+    EXPECT_TRUE(Download(s, "notes.txt") == stored);
+  }
 }
 
 // Local names are UTF-8, as the settings keep them: a folder and a file
@@ -256,7 +279,7 @@ TEST_F(FtpSessionTest, CutTransferLeavesNoFileUnderTheFinalName) {
   const Case cases[] = {
       {"dropped", test::FtpFault::kDropMidway, "failed"},
       {"short but reported complete", test::FtpFault::kShortWithSuccess, "failed"},
-      {"stalled", test::FtpFault::kStallMidway, "did not answer in time"},
+      {"stalled", test::FtpFault::kStallMidway, "too slow or stalled"},
   };
   const std::string payload = RandomBytes(2 * 1024 * 1024, 3);
   test::WriteFile(server.update_file("version300.zip"), payload);
@@ -296,6 +319,173 @@ TEST_F(FtpSessionTest, CutTransferLeavesNoFileUnderTheFinalName) {
   Open(s, FtpSession::kModeBinary, true);
   s.Logon();
   EXPECT_EQ(Download(s, "version300.zip"), payload);
+}
+
+// The server sends the whole file but never its final reply. The session
+// gives up on it after the response time-out, and the window runs all the
+// while it waits (libcurl would wait inside its own call, the window
+// frozen), whatever the size, mode and data-connection mode.
+TEST_F(FtpSessionTest, AWithheldFinalReplyEndsTheTransferWithTheWindowAlive) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"archive", FtpSession::kModeBinary, 300000},
+      {"tiny binary file", FtpSession::kModeBinary, 40},
+      {"notes", FtpSession::kModeAscii, 5000},
+  };
+  for (const bool passive : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (passive ? ", passive" : ", active"));
+      const std::string name =
+          std::string("held_") + (passive ? "p" : "a") + std::to_string(c.size);
+      test::WriteFile(server.update_file(name), std::string(c.size, 'x'));
+      server.InjectFault(name, test::FtpFault::kNoFinalReply);
+      FtpSession s;
+      Open(s, c.mode, passive);
+      s.Timeouts.response = std::chrono::milliseconds(2000);
+      // Keep-alive calls made once the server has sent everything.
+      int keepalives_after_data = 0;
+      s.OnKeepAlive = [&] {
+        for (const auto& t : server.Transfers()) {
+          if (t.name == name && t.complete) ++keepalives_after_data;
+        }
+      };
+      s.Logon();
+      const std::string failure = FailedDownload(s, name);
+      if (test::UnderWine()) {
+        // Wine keeps no count of the bytes a connection has received
+        // (SIO_TCP_INFO), which tells a withheld reply from one libcurl has
+        // read: libcurl waits for it itself, the window idle meanwhile,
+        // and the transfer ends all the same.
+        EXPECT_THAT(failure, HasSubstr("did not answer in time"));
+      } else {
+        EXPECT_THAT(failure,
+                    HasSubstr("failed: the server did not confirm the end of the transfer in time"));
+        EXPECT_GT(keepalives_after_data, 10);
+      }
+      EXPECT_FALSE(std::filesystem::exists(local.file(name)));
+      EXPECT_FALSE(std::filesystem::exists(PartialFileName(local.file(name))));
+    }
+  }
+}
+
+// Log-off asks the server with QUIT, but a server that never answers holds
+// it for moments only, with the window alive meanwhile.
+TEST_F(FtpSessionTest, AnUnansweredQuitIsCutShort) {
+  server.InjectFault(test::FtpServerFault::kSilentQuit);
+  test::RecordingWindow window;
+  FtpSession s;
+  Open(s, FtpSession::kModeAscii, true);
+  ConnectMyftpEvents(s, window);
+  s.Timeouts.response = std::chrono::milliseconds(20000);
+  s.Timeouts.quit = std::chrono::milliseconds(1000);
+  int keepalives = 0;
+  s.OnKeepAlive = [&] { ++keepalives; };
+  s.Logon();
+  keepalives = 0;
+  s.Logoff();
+  EXPECT_FALSE(s.LoggedOn());
+  EXPECT_EQ(window.connection_panel, "Disconnected");
+  EXPECT_THAT(server.CommandsNamed("QUIT"), SizeIs(1));
+  EXPECT_GT(keepalives, 5);
+}
+
+// A server that trickles a few bytes a second never reaches the end of a
+// transfer: the floor ends it when the data flows too slowly for a whole
+// window, and the deadline of its size ends it when the window is long.
+TEST_F(FtpSessionTest, AServerThatTricklesIsGivenUp) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::chrono::seconds window;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"below the floor, notes", FtpSession::kModeAscii, std::chrono::seconds(2),
+       "the transfer was too slow or stalled"},
+      {"below the floor, archive", FtpSession::kModeBinary, std::chrono::seconds(2),
+       "the transfer was too slow or stalled"},
+      {"past the deadline", FtpSession::kModeBinary, std::chrono::seconds(600),
+       "the transfer did not finish in time"},
+  };
+  // 120 bytes at 2 bytes a second: a minute, were the server not given up.
+  test::WriteFile(server.update_file("slow.bin"), std::string(120, 's'));
+  server.InjectFault("slow.bin", test::FtpFault::kTrickle);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FtpSession s;
+    Open(s, c.mode, true);
+    s.Timeouts.no_progress = c.window;
+    s.Timeouts.response = std::chrono::milliseconds(1500);
+    s.Logon();
+    EXPECT_THAT(FailedDownload(s, "slow.bin"), HasSubstr(c.reason));
+    EXPECT_FALSE(std::filesystem::exists(PartialFileName(local.file("slow.bin"))));
+  }
+}
+
+// A download bounded by the size its caller expects stops as soon as it
+// passes it: refused outright when the server announces a larger size, cut
+// off as the bytes pass the limit when it does not.
+TEST_F(FtpSessionTest, ADownloadStopsAsSoonAsItPassesItsSizeLimit) {
+  constexpr std::int64_t kLimit = 200000;
+  const std::string payload = RandomBytes(24 * 1024 * 1024, 9);
+  for (const bool size_announced : {true, false}) {
+    SCOPED_TRACE(size_announced ? "size announced" : "size not announced");
+    const std::string name = size_announced ? "big_told.exe" : "big_untold.exe";
+    test::WriteFile(server.update_file(name), payload);
+    if (!size_announced) server.InjectFault(name, test::FtpFault::kNoSize);
+    server.ClearCommands();
+    FtpSession s;
+    Open(s, FtpSession::kModeBinary, true);
+    std::int64_t most = 0;
+    s.OnTransfer = [&](std::int64_t bytes, int) { most = std::max(most, bytes); };
+    s.SizeLimit = kLimit;
+    s.Logon();
+    EXPECT_THAT(FailedDownload(s, name),
+                HasSubstr("failed: the file is larger than the 200000 bytes expected"));
+    EXPECT_FALSE(std::filesystem::exists(local.file(name)));
+    EXPECT_FALSE(std::filesystem::exists(PartialFileName(local.file(name))));
+    if (size_announced) {
+      EXPECT_THAT(server.CommandsNamed("RETR"), IsEmpty());
+    } else {
+      // One read of libcurl's (512 KiB) at most beyond the limit.
+      EXPECT_LE(most, kLimit + 1024 * 1024);
+    }
+  }
+  // Within its limit a file arrives whole.
+  test::WriteFile(server.update_file("fits.exe"), payload.substr(0, kLimit));
+  FtpSession s;
+  Open(s, FtpSession::kModeBinary, true);
+  s.SizeLimit = kLimit;
+  s.Logon();
+  EXPECT_EQ(Download(s, "fits.exe"), payload.substr(0, kLimit));
+}
+
+// Cancelled ends a running transfer at once, the partial file removed,
+// the connection cut without a QUIT.
+TEST_F(FtpSessionTest, CancelledEndsARunningTransfer) {
+  test::WriteFile(server.update_file("slow.txt"), std::string(4000, 't'));
+  server.InjectFault("slow.txt", test::FtpFault::kTrickle);
+  for (const bool passive : {true, false}) {
+    SCOPED_TRACE(passive ? "passive" : "active");
+    server.ClearCommands();
+    FtpSession s;
+    Open(s, FtpSession::kModeAscii, passive);
+    s.Timeouts.no_progress = std::chrono::seconds(600);
+    bool ending = false;
+    s.OnTransfer = [&](std::int64_t bytes, int) { ending = ending || bytes > 0; };
+    s.Cancelled = [&] { return ending; };
+    s.Logon();
+    EXPECT_THAT(FailedDownload(s, "slow.txt"),
+                HasSubstr("Download of slow.txt failed: it was cancelled"));
+    EXPECT_FALSE(std::filesystem::exists(local.file("slow.txt")));
+    EXPECT_FALSE(std::filesystem::exists(PartialFileName(local.file("slow.txt"))));
+    s.Logoff();
+    EXPECT_THAT(server.CommandsNamed("QUIT"), IsEmpty());
+  }
 }
 
 // A command that a failed transfer or listing ends never logs off: the
@@ -404,23 +594,67 @@ TEST_F(FtpSessionTest, SilentServerTimesOut) {
   EXPECT_GT(keepalives, 5);
 }
 
+// Servers answer a listing of a name that is not there in different ways;
+// each is a missing file, never a cut transfer nor an empty listing.
 TEST_F(FtpSessionTest, ListDirectoryProbesAName) {
+  struct Case {
+    const char* name;
+    std::optional<test::FtpServerFault> fault;
+  };
+  const Case cases[] = {
+      {"550", std::nullopt},
+      {"450", test::FtpServerFault::kListingOf450},
+      {"450 after an empty listing", test::FtpServerFault::kListingOf450AfterData},
+  };
   test::WriteFile(server.update_file("patch295.zip"), "zip");
-  FtpSession s;
-  Open(s, FtpSession::kModeBinary, true);
-  s.Logon();
-  s.LocalFile = "";
-  s.RemoteFile = "patch295.zip";
-  EXPECT_NO_THROW(s.ListDirectory());
-  s.RemoteFile = "version999.zip";
-  try {
-    s.ListDirectory();
-    FAIL() << "listing of a missing name succeeded";
-  } catch (const QxError& e) {
-    EXPECT_THAT(e.what(), HasSubstr("Listing of version999.zip failed"));
+  for (const auto& c : cases) {
+    for (const bool passive : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (passive ? ", passive" : ", active"));
+      server.ClearFaults();
+      server.ClearCommands();
+      if (c.fault) server.InjectFault(*c.fault);
+      FtpSession s;
+      Open(s, FtpSession::kModeBinary, passive);
+      s.Logon();
+      s.LocalFile = "";
+      s.RemoteFile = "patch295.zip";
+      EXPECT_NO_THROW(s.ListDirectory());
+      s.RemoteFile = "version999.zip";
+      try {
+        s.ListDirectory();
+        ADD_FAILURE() << "listing of a missing name succeeded";
+      } catch (const QxError& e) {
+        EXPECT_THAT(e.what(),
+                    HasSubstr("Listing of version999.zip failed: the file is not on the server"));
+        EXPECT_THAT(e.what(), Not(HasSubstr("inet_ntop")));
+      }
+      EXPECT_THAT(server.CommandsNamed("LIST"),
+                  ElementsAre(HasSubstr("LIST patch295.zip"), HasSubstr("LIST version999.zip")));
+    }
   }
-  EXPECT_THAT(server.CommandsNamed("LIST"),
-              ElementsAre(HasSubstr("LIST patch295.zip"), HasSubstr("LIST version999.zip")));
+}
+
+// A failed transfer says what the failing step met, in either mode: in
+// active mode libcurl notes an address it cannot print while it opens the
+// data connection, and that note must not stand in for the real reason.
+TEST_F(FtpSessionTest, AFailedTransferNamesTheServersAnswer) {
+  test::WriteFile(server.update_file("version300.zip"), RandomBytes(100000, 5));
+  for (const bool passive : {true, false}) {
+    for (const int mode : {FtpSession::kModeBinary, FtpSession::kModeAscii}) {
+      SCOPED_TRACE(std::string(passive ? "passive" : "active") +
+                   (mode == FtpSession::kModeAscii ? ", ASCII" : ", binary"));
+      FtpSession s;
+      Open(s, mode, passive);
+      s.Logon();
+      // A transfer that works first, so the failure is not the first step.
+      EXPECT_NO_THROW(Download(s, "version300.zip"));
+      const std::string failure = FailedDownload(s, "version999.zip");
+      EXPECT_THAT(
+          failure,
+          HasSubstr("Download of version999.zip failed: the file is not on the server (550 "));
+      EXPECT_THAT(failure, Not(HasSubstr("inet_ntop")));
+    }
+  }
 }
 
 TEST_F(FtpSessionTest, MissingRemoteFileRaisesAndWritesNothing) {

@@ -24,9 +24,11 @@ namespace qx {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 #ifdef _WIN32
 constexpr const char* kExe = ".exe";
@@ -271,6 +273,51 @@ TEST_F(SelfUpdateTest, WizardRefusesAFileThatDoesNotMatch) {
     EXPECT_THAT(restarts, IsEmpty());
     EXPECT_THAT(Log(), HasSubstr("Update not installed"));
     EXPECT_THAT(Log(), HasSubstr(c.logged));
+  }
+}
+
+// A file larger than the control file announces is not fetched to its
+// end: refused when the server tells its size, cut off as soon as the
+// bytes pass the announced size when it does not.
+TEST_F(SelfUpdateTest, WizardStopsAFileLargerThanAnnounced) {
+  const std::string big(32 * 1024 * 1024, 'B');
+  for (const bool size_told : {true, false}) {
+    SCOPED_TRACE(size_told ? "server tells the size" : "server does not tell the size");
+    KeepWorkingFolder keep;
+    const std::string name = size_told ? "qx_update_told" : "qx_update_untold";
+    test::WriteFile(server.update_file(name), big);
+    server.ClearFaults();
+    if (!size_told) server.InjectFault(name, test::FtpFault::kNoSize);
+    server.ClearCommands();
+    test::WriteFile(
+        server.update_file("qx_update.INF"),
+        ControlFile("1.0.1", name, std::to_string(new_bytes.size()), Sha256Hex(new_bytes)));
+    SelfUpdater webup(settings);
+    ASSERT_TRUE(webup.NewVersionAvailable());
+    const WizardResult result = webup.Execute(nullptr);
+    EXPECT_FALSE(result.installed);
+    EXPECT_THAT(result.message, HasSubstr("larger than the " + std::to_string(new_bytes.size()) +
+                                          " bytes expected"));
+    EXPECT_EQ(test::ReadFile(own), old_bytes);
+    EXPECT_FALSE(fs::exists(own + ".new"));
+    EXPECT_FALSE(fs::exists(own + ".new.part"));
+    EXPECT_THAT(restarts, IsEmpty());
+    if (size_told) {
+      EXPECT_THAT(server.CommandsNamed("RETR"), Not(Contains(HasSubstr(name))));
+    } else {
+      // The server learns of the end when it next sends: its account of the
+      // transfer then shows it cut short.
+      std::vector<test::FtpTransfer> sent;
+      EXPECT_TRUE(test::Eventually(
+          [&] {
+            sent = server.Transfers();
+            return !sent.empty() && sent.back().name == name;
+          },
+          std::chrono::seconds(20)));
+      ASSERT_FALSE(sent.empty());
+      EXPECT_FALSE(sent.back().complete);
+      EXPECT_LT(sent.back().bytes, static_cast<long long>(big.size()));
+    }
   }
 }
 

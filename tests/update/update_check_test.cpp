@@ -495,20 +495,30 @@ TEST(CheckDownload, WorksInFoldersNamedBeyondAscii) {
   EXPECT_THAT(w.window.notes, ElementsAre("Release notes", "full update"));
 }
 
+// Sent in ASCII mode: CRLF on the wire, this system's line ends here,
+// whatever the server kept;
+// also from a server that puts its own CR before every LF (CR CR LF for a
+// CRLF file), whose notes must not show every line twice.
 TEST(CheckDownload, NotesArriveWithThisSystemsLineEnds) {
-  UpdateWorld w;
-  w.InstallPos("vintaro_300.exe");
-  w.PublishManifest(300, 295);
-  check_butClick(w.state, w.window, w.context);
-  // Sent in ASCII mode: CRLF on the wire, this system's line ends here,
-  // whatever the server kept.
-  EXPECT_EQ(test::ReadFile(w.app.file("relnote.txt")),
-            test::WithLocalLineEnds("Release notes\nfull update\n"));
-  EXPECT_EQ(test::ReadFile(w.app.file("patchnote.txt")),
-            test::WithLocalLineEnds("Patch notes\npatch 295\n"));
-  EXPECT_THAT(w.window.notes, ElementsAre("Release notes", "full update"));
-  // One TYPE A serves the three files on the one connection.
-  EXPECT_THAT(w.server.CommandsNamed("TYPE"), ElementsAre(HasSubstr("TYPE A")));
+  for (const bool own_cr : {false, true}) {
+    SCOPED_TRACE(own_cr ? "server adds its own CR" : "server converts");
+    UpdateWorld w;
+    w.InstallPos("vintaro_300.exe");
+    w.PublishManifest(300, 295);
+    if (own_cr) {
+      for (const char* name : {"relnote.txt", "patchnote.txt", "version.ini"}) {
+        w.server.InjectFault(name, test::FtpFault::kCrBeforeEveryLf);
+      }
+    }
+    check_butClick(w.state, w.window, w.context);
+    EXPECT_EQ(test::ReadFile(w.app.file("relnote.txt")),
+              test::WithLocalLineEnds("Release notes\nfull update\n"));
+    EXPECT_EQ(test::ReadFile(w.app.file("patchnote.txt")),
+              test::WithLocalLineEnds("Patch notes\npatch 295\n"));
+    EXPECT_THAT(w.window.notes, ElementsAre("Release notes", "full update"));
+    // One TYPE A serves the three files on the one connection.
+    EXPECT_THAT(w.server.CommandsNamed("TYPE"), ElementsAre(HasSubstr("TYPE A")));
+  }
 }
 
 TEST(CheckEvents, ConnectionPanelAndProgressFollowTheTransfers) {
