@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (with the core, update and install
-# layers their parsers live in) and runs each for a while.
+# layers their parsers live in) and runs each for a while. No parser here
+# reaches libcurl: the system's serves, rather than a third build of the
+# FTP-only one.
 #   scripts/fuzz.sh [seconds-per-target]   (default 20)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +12,8 @@ build=${QX_FUZZ_BUILD:-$root/build-fuzz}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
-  -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_UI=OFF >/dev/null
+  -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_UI=OFF \
+  -DQX_SYSTEM_CURL=ON >/dev/null
 ninja -C "$build" $(cd "$root/tests/fuzz" && ls *_fuzz.cpp | sed 's/\.cpp$//')
 
 status=0

@@ -22,6 +22,10 @@ packages=(
   gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   # the Windows build (mingw-w64 C++) and its suites under Wine
   g++-mingw-w64-x86-64-posix wine wine64
+  # libcurl, libzip and bzip2 built from Debian's source packages
+  # (cmake/QxThirdParty.cmake): apt-get source, dpkg-source, patch, and
+  # zlib for mingw-w64
+  debian-archive-keyring dpkg-dev patch libz-mingw-w64-dev
   python3 python3-dbf shapelib python3-pyftpdlib zip unzip
   # end-to-end runs of the real executable
   xvfb xauth x11-utils trayer xdotool

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The Windows side of the test command: builds the libraries without Qt
-# (core, platform) and their suites as Windows programs with mingw-w64, and
-# runs them under Wine in a fresh prefix inside the build folder, so the
-# Win32 implementations meet the Windows functions themselves.
+# (platform, core, update with libcurl, install with libzip) and their
+# suites as Windows programs with mingw-w64, and runs them under Wine in a
+# fresh prefix inside the build folder, so the Win32 implementations meet
+# the Windows functions themselves. libcurl, libzip and bzip2 are built from
+# Debian's source into the build folder on its first configure
+# (cmake/QxThirdParty.cmake). The FTP server of the update and install
+# suites runs on the Linux side (tests/support/linux_program.h).
 #   scripts/test-windows.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,8 +15,7 @@ build=${1:-${QX_WIN_TEST_BUILD:-$root/build-win-test}}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Debug \
-  -DQX_BUILD_UI=OFF -DQX_BUILD_NETWORK=OFF -DQX_BUILD_INSTALL=OFF
+  -DCMAKE_BUILD_TYPE=Debug -DQX_BUILD_UI=OFF -DQX_BUILD_NETWORK=ON -DQX_BUILD_INSTALL=ON
 
 # The suites' own tests name this prefix (cmake/QxWineTests.cmake); it is
 # created anew by the first test of the run.

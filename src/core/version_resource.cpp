@@ -359,8 +359,10 @@ std::string FileVersionOfImage(std::span<const std::uint8_t> file) {
 }
 
 std::string FileVersionOfFile(const std::string& host_path) {
-  // Only regular files: a device or a pipe could block or never end.
+  // The path is UTF-8 (on Windows a plain string would be read in the ANSI
+  // code page, and a POS folder named beyond it would not be found).
   const std::filesystem::path path = PathFromUtf8(host_path);
+  // Only regular files: a device or a pipe could block or never end.
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec) || ec) return {};
   const std::uintmax_t size = std::filesystem::file_size(path, ec);

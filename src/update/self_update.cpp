@@ -12,6 +12,7 @@
 #include <process.h>
 
 #include "platform/utf8.h"
+#include "platform/win32/command_line.h"
 #else
 #include <unistd.h>
 #endif
@@ -147,17 +148,16 @@ std::optional<int> CompareVersions(std::string_view a, std::string_view b) {
 
 void RestartProcess(const std::string& exe, const std::vector<std::string>& arguments) {
 #ifdef _WIN32
-  // The C runtime's exec starts the new process and ends this one.
+  // The C runtime's exec starts the new process and ends this one. It joins
+  // the arguments into one command line as they are, so each is quoted for
+  // the new program to split back as it was.
   std::vector<std::wstring> wide;
   auto widen = [](const std::string& s) {
     const std::u16string u = Utf8ToUtf16(s);
     return std::wstring(u.begin(), u.end());
   };
-  auto quoted = [&](const std::string& s) {
-    return s.find_first_of(" \t\"") == std::string::npos ? widen(s) : L"\"" + widen(s) + L"\"";
-  };
-  wide.push_back(quoted(exe));
-  for (const auto& a : arguments) wide.push_back(quoted(a));
+  wide.push_back(platform::QuotedArgument(widen(exe)));
+  for (const auto& a : arguments) wide.push_back(platform::QuotedArgument(widen(a)));
   std::vector<const wchar_t*> argv;
   for (const auto& w : wide) argv.push_back(w.c_str());
   argv.push_back(nullptr);

@@ -199,17 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ApplyNewestUpdateTest, EscapingEntriesWriteNothingOutsideTheDriveRoot) {
   w.PublishArchive("version300.zip", "escape_pyzip.zip");
   w.window.answers = {ModalResult::Yes};
+  const std::set<std::string> beside_before = w.BesideDrive();
 
   EXPECT_EQ(Click(), PatchEnd::kIncomplete);
 
   EXPECT_EQ(w.DriveFiles(), (std::set<std::string>{"vintaro/vintaro.exe", "vintaro/first.txt",
                                                    "vintaro/last.txt"}));
-  // Nothing beside the drive either: the prefix holds drive_c and dosdevices only.
-  std::set<std::string> beside;
-  for (const auto& e : fs::directory_iterator(w.drive_c().parent_path())) {
-    beside.insert(e.path().filename().string());
-  }
-  EXPECT_EQ(beside, (std::set<std::string>{"drive_c", "dosdevices"}));
+  // Nothing beside the drive either.
+  EXPECT_EQ(w.BesideDrive(), beside_before);
   EXPECT_EQ(w.Dialogs().size(), 2u + 10u + 1u);  // question, warning, ten refused, outcome
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,7 +12,7 @@
 #include "platform/qx_error.h"
 #include "support/recording_window.h"
 #include "support/temp_dir.h"
-#include "support/wine_prefix.h"
+#include "support/test_drive.h"
 
 namespace qx {
 namespace {
@@ -19,24 +23,35 @@ const std::string kPendingText =
     "I can not download any update because you have not completed the previous update. Please "
     "start Vintaro POS, after that update is complete you can try again.";
 
-// Whether this process holds a file named `name` open.
-bool HoldsOpen(const std::string& name) {
+// Whether this process holds the file `path` open.
+bool HoldsOpen(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return false;
+#ifdef _WIN32
+  // Opening it without sharing fails while any handle to it is open.
+  const HANDLE h = CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  CloseHandle(h);
+  return false;
+#else
+  const fs::path file = fs::canonical(path);
   for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
     const fs::path target = fs::read_symlink(fd.path(), ec);
-    if (!ec && target.filename() == name) return true;
+    if (!ec && target == file) return true;
   }
   return false;
+#endif
 }
 
 // Notes, while the message is on screen, whether update.dbf is open.
 class WatchingWindow : public test::RecordingWindow {
  public:
   void ShowMessagePos(const std::string& text) override {
-    table_open_during_message = HoldsOpen(stored_name);
+    table_open_during_message = HoldsOpen(table);
     RecordingWindow::ShowMessagePos(text);
   }
-  std::string stored_name = "update.dbf";
+  fs::path table;
   std::optional<bool> table_open_during_message;
 };
 
@@ -54,16 +69,16 @@ class PendingUpdateTest : public ::testing::TestWithParam<PendingCase> {};
 
 TEST_P(PendingUpdateTest, StopsOnlyWhenTheTableHoldsRecords) {
   const PendingCase& c = GetParam();
-  test::WinePrefix wine;
-  const fs::path pos = wine.drive_c() / "vintaro";
+  test::TestDrive drive;
+  const fs::path pos = drive.root() / "vintaro";
   fs::create_directories(pos);
   if (c.fixture != nullptr) {
     fs::copy_file(std::string(QX_FIXTURE_DIR) + "/patch/" + c.fixture, pos / c.stored_as);
   }
   SharedState shared;
-  shared.pos_exe_path = PosPath("c:\\vintaro\\vintaro.exe");
+  shared.pos_exe_path = PosPath(drive.Path("vintaro\\vintaro.exe"));
   WatchingWindow window;
-  window.stored_name = c.stored_as;
+  window.table = pos / c.stored_as;
 
   EXPECT_EQ(PendingUpdateExists(shared), c.pending);
   EXPECT_EQ(PendingUpdateStops(shared, window), c.pending);
@@ -76,7 +91,7 @@ TEST_P(PendingUpdateTest, StopsOnlyWhenTheTableHoldsRecords) {
   } else {
     EXPECT_TRUE(window.shown.empty());
   }
-  EXPECT_FALSE(HoldsOpen(c.stored_as));  // closed once the rule is done
+  EXPECT_FALSE(HoldsOpen(window.table));  // closed once the rule is done
   EXPECT_EQ(window.hide_to_tray_calls, 0);
 }
 
@@ -90,11 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PendingCase{"update_deleted.dbf", "update.dbf", true}));
 
 TEST(PendingUpdateTest, UnreadableTableRaises) {
-  test::WinePrefix wine;
-  fs::create_directories(wine.drive_c() / "vintaro");
-  test::WriteFile((wine.drive_c() / "vintaro" / "update.dbf").string(), "not a table");
+  test::TestDrive drive;
+  fs::create_directories(drive.root() / "vintaro");
+  test::WriteFile((drive.root() / "vintaro" / "update.dbf").string(), "not a table");
   SharedState shared;
-  shared.pos_exe_path = PosPath("c:\\vintaro\\vintaro.exe");
+  shared.pos_exe_path = PosPath(drive.Path("vintaro\\vintaro.exe"));
   test::RecordingWindow window;
   EXPECT_THROW(PendingUpdateExists(shared), QxError);
   EXPECT_THROW(PendingUpdateStops(shared, window), QxError);

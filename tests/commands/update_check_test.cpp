@@ -14,6 +14,7 @@
 
 #include "core/ini_file.h"
 #include "core/version_text.h"
+#include "platform/path_text.h"
 #include "platform/qx_error.h"
 #include "support/recording_progress.h"
 #include "support/update_world.h"
@@ -394,7 +395,7 @@ TEST_P(UpdateCheckUploadTest, SendsTheFirstStoreDataFile) {
   w.state.shared.send_data = c.send_data;
   for (const auto& f : c.pos_files) {
     if (f.back() == '/') {
-      std::filesystem::create_directories(w.pos_file(f));
+      std::filesystem::create_directories(PathFromUtf8(w.pos_file(f)));
     } else {
       test::WriteFile(w.pos_file(f), "store data of " + f + std::string(3000, '\x01'));
     }
@@ -411,7 +412,7 @@ TEST_P(UpdateCheckUploadTest, SendsTheFirstStoreDataFile) {
   }();
   std::vector<std::string> uploaded;
   for (const auto& e : std::filesystem::directory_iterator(w.ftp.upload_root())) {
-    uploaded.push_back(e.path().filename().string());
+    uploaded.push_back(PathToUtf8(e.path().filename()));
   }
   if (*c.expected_upload != '\0') {
     EXPECT_EQ(upload_logons, 1);
@@ -437,7 +438,11 @@ INSTANTIATE_TEST_SUITE_P(
         UploadCase{"SettingOff", false, {"BD1.DBF"}, ""},
         UploadCase{"NothingMatches", true, {"config.dbf", "update.dbf", "XBD1.DBF"}, ""},
         // A folder comes first in the search: nothing is sent.
-        UploadCase{"FirstMatchIsAFolder", true, {"BD0.DBF/", "BD1.DBF"}, ""}),
+        UploadCase{"FirstMatchIsAFolder", true, {"BD0.DBF/", "BD1.DBF"}, ""},
+        // Names beyond ASCII, beside the store data file and its own.
+        UploadCase{"BesideNamesBeyondAscii", true, {"Men\u00fc \u2713.txt", "BD1.DBF"},
+                   "BD1.DBF"},
+        UploadCase{"NamedBeyondAscii", true, {"BD\u00c9t\u00e9.DBF"}, "BD\u00c9t\u00e9.DBF"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(UpdateCheckUploadTest, RefusedUploadEndsTheCheckBeforeTheBanner) {
@@ -526,7 +531,33 @@ TEST(UpdateCheckDownloadTest, MissingManifestEndsTheCheckWithTheError) {
   EXPECT_THAT(w.ftp.CommandsNamed("QUIT"), IsEmpty());
 }
 
-// Sent in ASCII mode: CRLF on the wire, LF here, whatever the server kept;
+// The utility's folder and the POS's may be named in the store's language:
+// the check downloads into one and reads the other through paths beyond
+// ASCII.
+TEST(UpdateCheckDownloadTest, WorksInFoldersNamedBeyondAscii) {
+  namespace fs = std::filesystem;
+  UpdateWorld w;
+  const fs::path app = w.app.path() / PathFromUtf8("QX B\u00fcro \u2713");
+  fs::create_directories(app);
+  w.state.shared.app_dir = PathToUtf8(app / "");
+  const fs::path pos = w.drive.root() / PathFromUtf8("Vintaro Caf\u00e9");
+  fs::create_directories(pos);
+  fs::copy_file(test::PosExeFixture("vintaro_296.exe"), pos / "vintaro.exe");
+  w.state.shared.pos_exe_path = PosPath(w.drive.Path("Vintaro Caf\u00e9\\vintaro.exe"));
+  w.state.shared.pos_dir = PosPath(w.drive.Path("Vintaro Caf\u00e9\\"));
+  w.PublishManifest(300, 295);
+
+  CheckForPosUpdate(w.state, w.window, w.server, false);
+
+  EXPECT_EQ(w.window.banner_caption, "Local Liquor Version 296 Web Version 300");
+  EXPECT_TRUE(w.state.update.update_offered);
+  EXPECT_EQ(test::ReadFile(app / "relnote.txt"),
+            test::WithLocalLineEnds("Release notes\nfull update\n"));
+  EXPECT_THAT(w.window.notes, ElementsAre("Release notes", "full update"));
+}
+
+// Sent in ASCII mode: CRLF on the wire, this system's line ends here,
+// whatever the server kept;
 // also from a server that puts its own CR before every LF (CR CR LF for a
 // CRLF file), whose notes must not show every line twice.
 TEST(UpdateCheckDownloadTest, NotesArriveWithThisSystemsLineEnds) {
@@ -541,8 +572,10 @@ TEST(UpdateCheckDownloadTest, NotesArriveWithThisSystemsLineEnds) {
       }
     }
     CheckForPosUpdate(w.state, w.window, w.server, false);
-    EXPECT_EQ(test::ReadFile(w.app.file("relnote.txt")), "Release notes\nfull update\n");
-    EXPECT_EQ(test::ReadFile(w.app.file("patchnote.txt")), "Patch notes\npatch 295\n");
+    EXPECT_EQ(test::ReadFile(w.app.file("relnote.txt")),
+              test::WithLocalLineEnds("Release notes\nfull update\n"));
+    EXPECT_EQ(test::ReadFile(w.app.file("patchnote.txt")),
+              test::WithLocalLineEnds("Patch notes\npatch 295\n"));
     EXPECT_THAT(w.window.notes, ElementsAre("Release notes", "full update"));
     // One TYPE A serves the three files on the one connection.
     EXPECT_THAT(w.ftp.CommandsNamed("TYPE"), ElementsAre(HasSubstr("TYPE A")));

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_text.h"
 #include "platform/qx_error.h"
 #include "support/temp_dir.h"
-#include "support/wine_prefix.h"
+#include "support/test_drive.h"
 
 namespace qx {
 namespace {
@@ -51,7 +52,8 @@ std::set<std::string> FilesBelow(const fs::path& root) {
   std::set<std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     if (e.is_regular_file() && !e.is_symlink()) {
-      out.insert(fs::relative(e.path(), root).generic_string());
+      const std::u8string name = fs::relative(e.path(), root).generic_u8string();
+      out.insert(std::string(name.begin(), name.end()));
     }
   }
   return out;
@@ -104,13 +106,13 @@ TEST(ZipExtractorTest, ReplacesExistingFilesAndLeavesOthersAlone) {
 // file and goes into that folder, as it would on Windows, instead of making
 // a second file or folder beside it that the POS would not see.
 TEST(ZipExtractorTest, BelowADriveRootNamesMatchWithoutRegardToCase) {
-  test::WinePrefix wine;
-  const fs::path c = wine.drive_c();
+  test::TestDrive drive;
+  const fs::path c = drive.root();
   fs::create_directories(c / "VINTARO" / "Reports");
   WriteFile((c / "VINTARO" / "README.TXT").string(), "old readme");
   WriteFile((c / "VINTARO" / "Reports" / "Daily.Rpt").string(), "old report");
 
-  const Report run = Extract(kZips + "tree_infozip.zip", "c:\\");
+  const Report run = Extract(kZips + "tree_infozip.zip", drive.Path(""));
 
   EXPECT_TRUE(run.failures.empty());
   std::map<std::string, std::string> on_disk;  // stored name -> where it must land
@@ -126,6 +128,34 @@ TEST(ZipExtractorTest, BelowADriveRootNamesMatchWithoutRegardToCase) {
   for (const auto& [name, where] : on_disk) {
     EXPECT_EQ(ReadFile((c / where).string()), ReadFile(kZips + "tree/" + name)) << name;
   }
+}
+
+// Stored names beyond ASCII land as Windows shows them: UTF-8 names as
+// they are, a name of an older Windows tool (DOS code page, no UTF-8 flag)
+// translated; here also from an archive and into a folder whose own names
+// are beyond ASCII.
+TEST(ZipExtractorTest, NamesBeyondAsciiLandAsWindowsShowsThem) {
+  TempDir dir;
+  const fs::path base = dir.path() / PathFromUtf8("B\u00fcro \u2713");
+  fs::create_directories(base);
+  const fs::path archive = dir.path() / PathFromUtf8("Aktualisierung f\u00fcr Caf\u00e9.zip");
+  fs::copy_file(kZips + "names_pyzip.zip", archive);
+
+  const Report run = Extract(PathToUtf8(archive), PathToUtf8(base / ""));
+
+  EXPECT_TRUE(run.failures.empty());
+  const std::map<std::string, std::string> expected = {
+      {"vintaro/Caf\u00e9/men\u00fc.txt", "menu\n"},
+      {"vintaro/\u65e5\u672c.txt", "cjk\n"},
+      {"vintaro/r\u00e9sum\u00e9.txt", "resume\n"}};
+  std::set<std::string> names;
+  for (const auto& [name, content] : expected) {
+    names.insert(name);
+    EXPECT_EQ(ReadFile(base / PathFromUtf8(name)), content) << name;
+  }
+  EXPECT_EQ(FilesBelow(base), names);
+  EXPECT_NE(std::find(run.progress.begin(), run.progress.end(), "vintaro/r\u00e9sum\u00e9.txt"),
+            run.progress.end());
 }
 
 TEST(ZipExtractorTest, WindowsSeparatorsMakeFolders) {
@@ -186,18 +216,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"vintaro/vintaro.exe", "vintaro/reports/daily.rpt"}}));
 
 TEST(ZipExtractorTest, NothingIsWrittenOutsideTheRoot) {
-  test::WinePrefix wine;
+  test::TestDrive drive;
   const bool etc_x_before = fs::exists("/etc/x");
   const fs::path absolute = "/tmp/qx_zip_escape_absolute.txt";
   fs::remove(absolute);
 
-  // The root is c:\ of the prefix, three levels below the temporary folder,
-  // so "../" and "../../" would land inside it where they can be seen.
-  const Report run = Extract(kZips + "escape_pyzip.zip", "c:\\");
+  // The drive's root is a folder below the test drive's own one, so what
+  // climbs out of it ("../", "vintaro/../../") would land where it is seen.
+  const Report run = Extract(kZips + "escape_pyzip.zip", drive.Path(""));
 
-  EXPECT_EQ(FilesBelow(wine.top()),
-            (std::set<std::string>{"prefix/drive_c/vintaro/first.txt",
-                                   "prefix/drive_c/vintaro/last.txt"}));
+  const std::string root = fs::relative(drive.root(), drive.top()).generic_string();
+  EXPECT_EQ(FilesBelow(drive.top()),
+            (std::set<std::string>{root + "/vintaro/first.txt", root + "/vintaro/last.txt"}));
   EXPECT_FALSE(fs::exists(absolute));
   if (!etc_x_before) {
     EXPECT_FALSE(fs::exists("/etc/x"));

@@ -1,7 +1,9 @@
 #include "support/ftp_server.h"
 
+#ifndef _WIN32
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <fstream>
@@ -11,8 +13,6 @@
 namespace qx::test {
 namespace {
 
-// The server script lies beside this file in the source tree.
-std::string ServerScript() { return QX_FTP_SERVER_SCRIPT; }
 
 const char* FaultName(FtpFault fault) {
   switch (fault) {
@@ -48,21 +48,24 @@ FtpServer::FtpServer(FtpServerAccounts accounts) : accounts_(std::move(accounts)
   transfer_log_ = dir_.file("transfers.log");
   const std::string port_file = dir_.file("port");
 
-  process_ = std::make_unique<Process>(
-      std::vector<std::string>{"/usr/bin/python3",  ServerScript(),
-                               "--port-file",       port_file,
-                               "--update-user",     accounts_.update_user,
-                               "--update-password", accounts_.update_password,
-                               "--update-root",     update_root_.string(),
-                               "--upload-user",     accounts_.upload_user,
-                               "--upload-password", accounts_.upload_password,
-                               "--upload-root",     upload_root_.string(),
-                               "--passive-ports",   "41000-41999",
-                               "--command-log",     command_log_,
-                               "--fault-file",      fault_file_,
-                               "--transfer-log",    transfer_log_,
-                               "--parent-pid",      std::to_string(::getpid()),
-                               "--log-file",        dir_.file("server.log")});
+  std::vector<std::string> argv{
+      "/usr/bin/python3", QX_FTP_SERVER_SCRIPT, "--port-file", LinuxPath(port_file),
+      "--update-user", accounts_.update_user, "--update-password", accounts_.update_password,
+      "--update-root", LinuxPath(update_root_),
+      "--upload-user", accounts_.upload_user, "--upload-password", accounts_.upload_password,
+      "--upload-root", LinuxPath(upload_root_),
+      "--passive-ports", "41000-41999",
+      "--command-log", LinuxPath(command_log_), "--fault-file", LinuxPath(fault_file_),
+      "--transfer-log", LinuxPath(transfer_log_),
+      "--log-file", LinuxPath(dir_.file("server.log"))};
+  // The server ends with this program, crashed or not.
+#ifdef _WIN32
+  argv.push_back("--exit-at-end-of-input");
+  process_ = std::make_unique<LinuxProgram>(argv);
+#else
+  argv.insert(argv.end(), {"--parent-pid", std::to_string(::getpid())});
+  process_ = std::make_unique<Process>(argv);
+#endif
 
   // The script writes the port once the server listens.
   const bool up = Eventually(
@@ -81,11 +84,16 @@ FtpServer::FtpServer(FtpServerAccounts accounts) : accounts_(std::move(accounts)
 }
 
 FtpServer::~FtpServer() {
+#ifdef _WIN32
+  // Its input ends with the connection: the server stops.
+  process_.reset();
+#else
   if (process_) {
     process_->Kill(SIGTERM);
     if (!process_->WaitExit(std::chrono::seconds(5))) process_->Kill(SIGKILL);
     process_.reset();
   }
+#endif
 }
 
 std::vector<std::string> FtpServer::Commands() const {

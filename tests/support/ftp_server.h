@@ -3,7 +3,8 @@
 // /usr/bin/python3 with tests/support/ftp_server.py, on a port the system
 // picks, with the two accounts of the update server, each in its own folder
 // under a fresh temporary folder. Started by the constructor (which waits
-// until it accepts connections), stopped by the destructor.
+// until it accepts connections), stopped by the destructor. A Windows suite
+// under Wine starts the same server on the Linux side.
 //
 //   qx::test::FtpServer server({UpdateAccount().user, UpdateAccount().password,
 //                               UploadAccount().user, UploadAccount().password});
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_text.h"
+#include "support/linux_program.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -70,8 +73,13 @@ class FtpServer {
   // account sees, files uploaded appear there.
   const std::filesystem::path& update_root() const { return update_root_; }
   const std::filesystem::path& upload_root() const { return upload_root_; }
-  std::string update_file(const std::string& name) const { return (update_root_ / name).string(); }
-  std::string upload_file(const std::string& name) const { return (upload_root_ / name).string(); }
+  // UTF-8, as `name` is.
+  std::string update_file(const std::string& name) const {
+    return PathToUtf8(update_root_ / PathFromUtf8(name));
+  }
+  std::string upload_file(const std::string& name) const {
+    return PathToUtf8(upload_root_ / PathFromUtf8(name));
+  }
 
   // Every command received so far, in order, as "<user> <COMMAND> <argument>"
   // ("-" before a user is known; the password shows as ******).
@@ -96,7 +104,11 @@ class FtpServer {
   std::string command_log_;
   std::string fault_file_;
   std::string transfer_log_;
+#ifdef _WIN32
+  std::unique_ptr<LinuxProgram> process_;  // under Wine, on the Linux side
+#else
   std::unique_ptr<Process> process_;
+#endif
   int port_ = 0;
 };
 

@@ -35,8 +35,11 @@ A missing fault file means no faults.
 "<command> <name> <bytes sent or received> <complete|incomplete>".
 
 --parent-pid: the server ends by itself once that process is gone, so a
-test program that crashes leaves no server behind. --log-file: where the
-server's own messages go (instead of the caller's output).
+test program that crashes leaves no server behind. --exit-at-end-of-input
+does the same for a caller that cannot be named by a process id (a Windows
+test program under Wine): the server ends when its standard input ends.
+--log-file: where the server's own messages go (instead of the caller's
+output).
 """
 import argparse
 import io
@@ -149,6 +152,7 @@ def main():
     p.add_argument("--fault-file", default="")
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--parent-pid", type=int, default=0)
+    p.add_argument("--exit-at-end-of-input", action="store_true")
     p.add_argument("--log-file", default="")
     p.add_argument("--transfer-log", default="")
     args = p.parse_args()
@@ -167,6 +171,21 @@ def main():
                 except ProcessLookupError:
                     os._exit(0)
         threading.Thread(target=watch_parent, daemon=True).start()
+
+    if args.exit_at_end_of_input:
+        def watch_input():
+            # Wine hands the descriptor over non-blocking.
+            os.set_blocking(0, True)
+            while True:
+                try:
+                    if not os.read(0, 4096):
+                        break
+                except InterruptedError:
+                    continue
+                except OSError:
+                    break
+            os._exit(0)
+        threading.Thread(target=watch_input, daemon=True).start()
 
     authorizer = DummyAuthorizer()
     # Customer-update account: list and read only.

@@ -1,7 +1,7 @@
 #pragma once
 // What a patch-command test stands on: the update-check world (the real FTP
-// server, the utility's folder, a POS on drive c: of a temporary Wine prefix
-// with a real PE as its executable) plus the archives the server offers and
+// server, the utility's folder, a POS on a drive of the test's own with a
+// real PE as its executable) plus the archives the server offers and
 // a clock on a chosen day.
 #include <filesystem>
 #include <set>
@@ -60,7 +60,7 @@ class PatchWorld : public UpdateWorld {
                                std::filesystem::copy_options::overwrite_existing);
   }
 
-  std::filesystem::path drive_c() const { return pos_folder().parent_path(); }
+  std::filesystem::path drive_c() const { return drive.root(); }
   std::filesystem::path update_folder() const { return app.path() / "update"; }
   std::string local_archive(const std::string& name) const {
     return (update_folder() / name).string();
@@ -83,6 +83,22 @@ class PatchWorld : public UpdateWorld {
       if (e.is_regular_file()) {
         out.insert(std::filesystem::relative(e.path(), drive_c()).generic_string());
       }
+    }
+    return out;
+  }
+
+  // Everything around the drive's root in the test drive's own folder,
+  // relative: what the drive map needs, and whatever climbed out of the root.
+  std::set<std::string> BesideDrive() const {
+    std::set<std::string> out;
+    const auto& top = drive.top();
+    for (auto it = std::filesystem::recursive_directory_iterator(top);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
+      if (it->path() == drive.root()) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      out.insert(std::filesystem::relative(it->path(), top).generic_string());
     }
     return out;
   }

@@ -3,11 +3,11 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qx::test {
@@ -24,14 +24,20 @@ class Process {
   bool Running();
   // Exit status once ended within `timeout` (128+signal when killed).
   std::optional<int> WaitExit(std::chrono::milliseconds timeout);
+  // On Windows the process is ended with the exit status 128+sig.
   void Kill(int sig);
 
  private:
   pid_t pid_ = -1;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#endif
   std::optional<int> status_;
 };
 
 // Runs a command line through /bin/sh and returns its standard output.
+// From a Windows suite that is the Linux machine's shell, so paths in the
+// command are Linux paths (support/linux_program.h).
 std::string Capture(const std::string& command);
 
 // Polls `pred` every 50 ms until it holds or `timeout` passes.
@@ -40,12 +46,12 @@ bool Eventually(Pred pred, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
     if (pred()) return true;
-    struct timespec ts{0, 50 * 1000 * 1000};
-    nanosleep(&ts, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return pred();
 }
 
+#ifndef _WIN32
 // A virtual X display for the end-to-end tests (Xvfb on a free number).
 class VirtualDisplay {
  public:
@@ -57,5 +63,6 @@ class VirtualDisplay {
   std::unique_ptr<Process> xvfb_;
   std::string name_;
 };
+#endif
 
 }  // namespace qx::test

@@ -18,7 +18,8 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// Sets `name` to `value`, or removes it for nullopt.
+// Sets `name` to `value`, or removes it for nullopt; on Windows also in the
+// process environment that the Windows functions read.
 void SetEnv(const std::string& name, const std::optional<std::string>& value);
 
 }  // namespace qx::test

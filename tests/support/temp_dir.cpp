@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/path_text.h"
+
 namespace qx::test {
 
 #ifdef _WIN32
@@ -49,18 +51,47 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-void WriteFile(const std::string& path, const std::string& content) {
+void WriteFile(const std::filesystem::path& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot write " + path);
+  if (!out) throw std::runtime_error("cannot write " + PathToUtf8(path));
   out << content;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
+  if (!in) throw std::runtime_error("cannot read " + PathToUtf8(path));
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  WriteFile(PathFromUtf8(path), content);
+}
+
+void WriteFile(const char* path, const std::string& content) {
+  WriteFile(PathFromUtf8(path), content);
+}
+
+std::string ReadFile(const std::string& path) { return ReadFile(PathFromUtf8(path)); }
+
+std::string ReadFile(const char* path) { return ReadFile(PathFromUtf8(path)); }
+
+std::string TempDir::file(const std::string& name) const {
+  return PathToUtf8(path_ / PathFromUtf8(name));
+}
+
+std::string WithLocalLineEnds(const std::string& text) {
+#ifdef _WIN32
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+#else
+  return text;
+#endif
 }
 
 }  // namespace qx::test

@@ -1,17 +1,18 @@
 #pragma once
 // What an update-check test stands on: the real FTP server with both
-// accounts, the utility's folder, and a POS installation on drive c: of a
-// temporary Wine prefix, its executable a real PE with a chosen FileVersion.
+// accounts, the utility's folder, and a POS installation on a drive of the
+// test's own, its executable a real PE with a chosen FileVersion.
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/app_state.h"
+#include "platform/path_text.h"
 #include "support/ftp_server.h"
 #include "support/recording_window.h"
 #include "support/temp_dir.h"
-#include "support/wine_prefix.h"
+#include "support/test_drive.h"
 #include "update/self_update.h"
 #include "update/update_server.h"
 
@@ -41,8 +42,8 @@ class UpdateWorld {
     std::filesystem::create_directories(pos_folder());
 
     state.shared.app_dir = app.dir_with_sep();
-    state.shared.pos_exe_path = PosPath("c:\\vintaro\\vintaro.exe");
-    state.shared.pos_dir = PosPath("c:\\vintaro\\");
+    state.shared.pos_exe_path = PosPath(drive.Path("vintaro\\vintaro.exe"));
+    state.shared.pos_dir = PosPath(drive.Path("vintaro\\"));
 
     server.endpoint = {ftp.host(), ftp.port()};
     server.timeouts = ShortTimeouts();
@@ -52,8 +53,11 @@ class UpdateWorld {
   }
 
   // The POS folder on this machine.
-  std::filesystem::path pos_folder() const { return wine_.drive_c() / "vintaro"; }
-  std::string pos_file(const std::string& name) const { return (pos_folder() / name).string(); }
+  std::filesystem::path pos_folder() const { return drive.root() / "vintaro"; }
+  // A file of the POS folder, UTF-8.
+  std::string pos_file(const std::string& name) const {
+    return PathToUtf8(pos_folder() / PathFromUtf8(name));
+  }
 
   void InstallPos(const std::string& fixture) {
     std::filesystem::copy_file(PosExeFixture(fixture), pos_folder() / "vintaro.exe",
@@ -89,14 +93,12 @@ class UpdateWorld {
   }
 
   FtpServer ftp;
+  TestDrive drive;  // the POS's drive
   TempDir app;
   int restarts = 0;
   AppState state;
   UpdateServer server;
   RecordingWindow window;
-
- private:
-  WinePrefix wine_;
 };
 
 }  // namespace qx::test

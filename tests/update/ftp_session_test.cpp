@@ -1,10 +1,14 @@
 // FtpSession against a real FTP server: both data-connection modes, one
 // logon for several transfers, progress events, and every way a transfer
 // can go wrong without leaving a partial file under the final name.
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,8 +18,10 @@
 #include <random>
 #include <string>
 
+#include "platform/path_text.h"
 #include "platform/qx_error.h"
 #include "support/update_world.h"
+#include "support/wine.h"
 #include "update/ftp_session.h"
 #include "update/session_events.h"
 
@@ -27,6 +33,52 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::SizeIs;
+
+// A port on 127.0.0.1 that takes connections into its backlog and never
+// says a word.
+class SilentListener {
+ public:
+  SilentListener() {
+#ifdef _WIN32
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+#endif
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+#ifdef _WIN32
+    int len = sizeof addr;
+#else
+    socklen_t len = sizeof addr;
+#endif
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::listen(socket_, 4) == 0 &&
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+      port_ = ntohs(addr.sin_port);
+    }
+  }
+  ~SilentListener() {
+#ifdef _WIN32
+    ::closesocket(socket_);
+#else
+    ::close(socket_);
+#endif
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+
+  int port() const { return port_; }  // 0: no port could be had
+
+ private:
+#ifdef _WIN32
+  SOCKET socket_;
+#else
+  int socket_;
+#endif
+  int port_ = 0;
+};
 
 std::string RandomBytes(std::size_t n, unsigned stream) {
   std::mt19937 gen(stream);
@@ -118,9 +170,9 @@ TEST_F(FtpSessionTest, OneLogonServesSeveralTransfers) {
   Open(s, FtpSession::kModeAscii, true);
   s.Logon();
   EXPECT_TRUE(s.LoggedOn());
-  EXPECT_EQ(Download(s, "a.txt"), "first\n");
-  EXPECT_EQ(Download(s, "b.txt"), "second\n");
-  EXPECT_EQ(Download(s, "c.txt"), "third\n");
+  EXPECT_EQ(Download(s, "a.txt"), test::WithLocalLineEnds("first\n"));
+  EXPECT_EQ(Download(s, "b.txt"), test::WithLocalLineEnds("second\n"));
+  EXPECT_EQ(Download(s, "c.txt"), test::WithLocalLineEnds("third\n"));
   s.Logoff();
   EXPECT_FALSE(s.LoggedOn());
   EXPECT_THAT(server.CommandsNamed("USER"), SizeIs(1));
@@ -128,7 +180,7 @@ TEST_F(FtpSessionTest, OneLogonServesSeveralTransfers) {
   EXPECT_THAT(server.CommandsNamed("QUIT"), SizeIs(1));
 }
 
-// ASCII mode: CRLF on the wire, this system's LF in the local file,
+// ASCII mode: CRLF on the wire, this system's line ends in the local file,
 // whether the server keeps its text with LF or with CRLF, and also from a
 // server that puts its own CR before every LF (CR CR LF on the wire).
 TEST_F(FtpSessionTest, AsciiModeGivesLocalLineEnds) {
@@ -142,6 +194,7 @@ TEST_F(FtpSessionTest, AsciiModeGivesLocalLineEnds) {
   stored += "a lone \r stays\r\nno line end at the end";
   expected += "a lone \r stays\nno line end at the end";
   test::WriteFile(server.update_file("notes.txt"), stored);
+  expected = test::WithLocalLineEnds(expected);
   for (const bool own_cr : {false, true}) {
     SCOPED_TRACE(own_cr ? "server adds its own CR" : "server converts");
     server.ClearFaults();
@@ -156,6 +209,43 @@ TEST_F(FtpSessionTest, AsciiModeGivesLocalLineEnds) {
     s.TransferMode = FtpSession::kModeBinary;
     EXPECT_TRUE(Download(s, "notes.txt") == stored);
   }
+}
+
+// Local names are UTF-8, as the settings keep them: a folder and a file
+// named beyond ASCII take a download, give an upload, and keep nothing of
+// a cut transfer.
+TEST_F(FtpSessionTest, LocalNamesBeyondAsciiCarryTransfers) {
+  namespace fs = std::filesystem;
+  const fs::path folder = local.path() / PathFromUtf8("B\u00fcro Caf\u00e9 \u2713");
+  fs::create_directories(folder);
+  const fs::path notes = folder / PathFromUtf8("Notizen f\u00fcr heute.txt");
+  const std::string payload = RandomBytes(200000, 13);
+  test::WriteFile(server.update_file("notes.bin"), payload);
+
+  FtpSession s;
+  Open(s, FtpSession::kModeBinary, true);
+  s.Logon();
+  s.LocalFile = PathToUtf8(notes);
+  s.RemoteFile = "notes.bin";
+  s.Download();
+  EXPECT_EQ(test::ReadFile(notes), payload);
+
+  server.InjectFault("notes.bin", test::FtpFault::kDropMidway);
+  const fs::path cut = folder / PathFromUtf8("Men\u00fc.zip");
+  s.LocalFile = PathToUtf8(cut);
+  EXPECT_THROW(s.Download(), QxError);
+  EXPECT_FALSE(fs::exists(cut));
+  EXPECT_FALSE(fs::exists(PathFromUtf8(PartialFileName(PathToUtf8(cut)))));
+  s.Logoff();
+
+  FtpSession up;
+  Open(up, FtpSession::kModeBinary, true, UploadAccount());
+  up.LocalFile = PathToUtf8(notes);
+  up.RemoteFile = "BD1.DBF";
+  up.Logon();
+  up.Upload();
+  up.Logoff();
+  EXPECT_EQ(test::ReadFile(server.upload_file("BD1.DBF")), payload);
 }
 
 TEST_F(FtpSessionTest, EventsReportProgressAndKeepTheWindowAlive) {
@@ -265,9 +355,18 @@ TEST_F(FtpSessionTest, AWithheldFinalReplyEndsTheTransferWithTheWindowAlive) {
         }
       };
       s.Logon();
-      EXPECT_THAT(FailedDownload(s, name),
-                  HasSubstr("failed: the server did not confirm the end of the transfer in time"));
-      EXPECT_GT(keepalives_after_data, 10);
+      const std::string failure = FailedDownload(s, name);
+      if (test::UnderWine()) {
+        // Wine keeps no count of the bytes a connection has received
+        // (SIO_TCP_INFO), which tells a withheld reply from one libcurl has
+        // read: libcurl waits for it itself, the window idle meanwhile,
+        // and the transfer ends all the same.
+        EXPECT_THAT(failure, HasSubstr("did not answer in time"));
+      } else {
+        EXPECT_THAT(failure,
+                    HasSubstr("failed: the server did not confirm the end of the transfer in time"));
+        EXPECT_GT(keepalives_after_data, 10);
+      }
       EXPECT_FALSE(std::filesystem::exists(local.file(name)));
       EXPECT_FALSE(std::filesystem::exists(PartialFileName(local.file(name))));
     }
@@ -476,20 +575,12 @@ TEST_F(FtpSessionTest, LogonFailuresRaiseWithTheirReason) {
 // A server that accepts the connection and then says nothing must not
 // hang the utility: the logon ends with a time-out.
 TEST_F(FtpSessionTest, SilentServerTimesOut) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(fd, 4), 0);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  SilentListener silent;
+  ASSERT_NE(silent.port(), 0);
 
   FtpSession s;
   Open(s, FtpSession::kModeAscii, true);
-  s.RemotePort = ntohs(addr.sin_port);
+  s.RemotePort = silent.port();
   s.Timeouts.connect = std::chrono::milliseconds(1500);
   s.Timeouts.response = std::chrono::milliseconds(1500);
   int keepalives = 0;
@@ -502,7 +593,6 @@ TEST_F(FtpSessionTest, SilentServerTimesOut) {
   }
   // The window was kept alive while the server was silent.
   EXPECT_GT(keepalives, 5);
-  ::close(fd);
 }
 
 // Servers answer a listing of a name that is not there in different ways;

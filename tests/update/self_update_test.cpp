@@ -2,14 +2,15 @@
 // in for the utility: the offer from the control file, the replacement of
 // the running executable and its restart, and every refusal that must
 // leave the installed program as it was.
-#include <sys/stat.h>
-#include <sys/wait.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,14 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
+#ifdef _WIN32
+constexpr const char* kExe = ".exe";
+#else
+constexpr const char* kExe = "";
+#endif
+
 std::string Probe(const std::string& build) {
-  return std::string(QX_FIXTURE_DIR) + "/selfupdate/probe_" + build;
+  return std::string(QX_FIXTURE_DIR) + "/selfupdate/probe_" + build + kExe;
 }
 
 std::string ControlFile(const std::string& version, const std::string& file, const std::string& size,
@@ -53,7 +60,7 @@ class KeepWorkingFolder {
 class SelfUpdateTest : public ::testing::Test {
  protected:
   SelfUpdateTest() : server(test::ProgramAccounts()) {
-    own = app.file("qx_update");
+    own = app.file(std::string("qx_update") + kExe);
     fs::copy_file(Probe("old"), own);
     fs::permissions(own, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     old_bytes = test::ReadFile(own);
@@ -180,7 +187,9 @@ TEST_F(SelfUpdateTest, WizardReplacesTheExecutableAndRestartsIt) {
   EXPECT_EQ(test::ReadFile(own), new_bytes);
   EXPECT_EQ(test::ReadFile(app.file("qx_update.old")), old_bytes);
   EXPECT_FALSE(fs::exists(own + ".new"));
+#ifndef _WIN32
   EXPECT_EQ(::access(own.c_str(), X_OK), 0);
+#endif
   EXPECT_EQ(fs::current_path(), app.path());
 
   // Restarted with the same arguments; the new build ran and wrote its marker.
@@ -207,7 +216,10 @@ TEST_F(SelfUpdateTest, WizardReplacesTheExecutableAndRestartsIt) {
     at = found;
   }
   // Each line carries the date and time, dd/mm/yyyy hh:nn.
-  EXPECT_THAT(log, testing::MatchesRegex("([0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2} [^\n]*\n)+"));
+  // (std::regex: GoogleTest's own on Windows knows no groups or counts.)
+  EXPECT_TRUE(std::regex_match(
+      log, std::regex("([0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2} [^\n]*\n)+")))
+      << log;
 }
 
 // A file that does not match what the control file promises, or that does
@@ -322,23 +334,17 @@ TEST_F(SelfUpdateTest, WizardWithoutAnOfferInstallsNothing) {
   EXPECT_THAT(restarts, IsEmpty());
 }
 
-// The real restart replaces the process image: run it in a child process.
+// The real restart ends the process that makes it: run it in one of its own.
 TEST_F(SelfUpdateTest, RestartProcessStartsTheProgramWithTheArguments) {
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    try {
-      RestartProcess(Probe("new"), {marker, "two words", ""});
-    } catch (...) {
-    }
-    ::_exit(99);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string restart = std::string(QX_FIXTURE_DIR) + "/selfupdate/restart" + kExe;
+  test::Process restarting({restart, Probe("new"), marker, "two words", ""});
+  EXPECT_EQ(restarting.WaitExit(std::chrono::seconds(20)), 0);
+  // On Windows the new program runs on after the restarting process ended.
+  const std::string args = "args=" + marker + " two words \n";
+  EXPECT_TRUE(test::Eventually(
+      [&] { return fs::exists(marker) && test::ReadFile(marker).find(args) != std::string::npos; },
+      std::chrono::seconds(20)));
   EXPECT_THAT(test::ReadFile(marker), HasSubstr("build=new\n"));
-  EXPECT_THAT(test::ReadFile(marker), HasSubstr("args=" + marker + " two words \n"));
 
   try {
     RestartProcess(app.file("no_such_program"), {});

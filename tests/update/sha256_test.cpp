@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "support/linux_program.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "update/sha256.h"
@@ -51,7 +52,7 @@ TEST(Sha256Test, PiecesGiveTheSameDigestAsTheWhole) {
 
   test::TempDir dir;
   test::WriteFile(dir.file("f.bin"), data);
-  const std::string tool = test::Capture("sha256sum '" + dir.file("f.bin") + "'");
+  const std::string tool = test::Capture("sha256sum '" + test::LinuxPath(dir.file("f.bin")) + "'");
   EXPECT_EQ(tool.substr(0, 64), whole);
   EXPECT_EQ(Sha256OfFile(dir.file("f.bin")), whole);
   EXPECT_EQ(Sha256OfFile(dir.file("missing")), std::nullopt);
