@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -81,30 +80,7 @@ DesktopSession::DesktopSession() {
 }
 
 void DesktopSession::Start() {
-  // A display number of its own, well above the ones that Xvfb's
-  // -displayfd hands out from 0 upwards: several suites start displays at
-  // the same time on this machine, and two servers racing for one number
-  // leave one test talking to another's screen. A server that finds its
-  // number taken ends at once; then the next number is tried.
-  std::random_device random;
-  for (int attempt = 0; attempt < 20 && display_name_.empty(); ++attempt) {
-    const int number = 300 + static_cast<int>(random() % 600);
-    if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-    const std::string name = ":" + std::to_string(number);
-    auto xvfb = std::make_unique<Process>(
-        Quietly("Xvfb " + name + " -screen 0 1280x1024x24 -nolisten tcp -noreset"));
-    const bool answers = Eventually(
-        [&] {
-          return !xvfb->Running() ||
-                 std::system(("xdpyinfo -display " + name + " >/dev/null 2>&1").c_str()) == 0;
-        },
-        seconds(10));
-    if (answers && xvfb->Running()) {
-      xvfb_ = std::move(xvfb);
-      display_name_ = name;
-    }
-  }
-  if (display_name_.empty()) throw std::runtime_error("no virtual display could be started");
+  display_ = std::make_unique<VirtualDisplay>();
   bus_address_ = "unix:path=" + dir_.file("bus");
   bus_ = std::make_unique<Process>(
       Quietly("dbus-daemon --session --nofork --nopidfile --address=" + bus_address_));
@@ -130,7 +106,7 @@ void DesktopSession::Shutdown() {
   Stop(tray_);
   Stop(a11y_launcher_);
   Stop(bus_);
-  Stop(xvfb_);
+  display_.reset();
 }
 
 std::map<std::string, std::string> DesktopSession::Env() const {

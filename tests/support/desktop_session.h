@@ -34,7 +34,7 @@ class DesktopSession {
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
 
-  const std::string& display() const { return display_name_; }
+  const std::string& display() const { return display_->name(); }
   // What a program started on this desktop needs in its environment.
   std::map<std::string, std::string> Env() const;
 
@@ -65,8 +65,7 @@ class DesktopSession {
   static std::string Quote(const std::string& text);
   std::string ScreenTool() const;
 
-  std::unique_ptr<Process> xvfb_;
-  std::string display_name_;
+  std::unique_ptr<VirtualDisplay> display_;
   TempDir dir_;
   std::string bus_address_;
   std::unique_ptr<Process> bus_;

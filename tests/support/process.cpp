@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 extern char** environ;
@@ -73,21 +75,40 @@ std::string Capture(const std::string& command) {
 }
 
 VirtualDisplay::VirtualDisplay() {
-  // Xvfb picks a free display number and writes it to the pipe.
-  int fds[2];
-  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  xvfb_ = std::make_unique<Process>(std::vector<std::string>{
-      "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-  ::close(fds[1]);
-  std::string number;
-  char c;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-  ::close(fds[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not start");
-  name_ = ":" + number;
+  // A display number of its own, well above the ones that Xvfb's
+  // -displayfd hands out from 0 upwards: suites run side by side start
+  // displays at the same time, and two servers racing for one number leave
+  // one test talking to a screen that is gone (trayer: "cannot open
+  // display"). A server that finds its number taken ends at once; then
+  // another number is tried. The display counts as started only once a
+  // client is served.
+  std::random_device random;
+  for (int attempt = 0; attempt < 20 && name_.empty(); ++attempt) {
+    const int number = 300 + static_cast<int>(random() % 600);
+    if (::access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) continue;
+    const std::string name = ":" + std::to_string(number);
+    auto xvfb = std::make_unique<Process>(std::vector<std::string>{
+        "/bin/sh", "-c",
+        "exec Xvfb " + name + " -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 </dev/null"});
+    const bool answers = Eventually(
+        [&] {
+          return !xvfb->Running() ||
+                 std::system(("xdpyinfo -display " + name + " >/dev/null 2>&1").c_str()) == 0;
+        },
+        std::chrono::seconds(10));
+    if (answers && xvfb->Running()) {
+      xvfb_ = std::move(xvfb);
+      name_ = name;
+    }
+  }
+  if (name_.empty()) throw std::runtime_error("no virtual display could be started");
 }
 
-VirtualDisplay::~VirtualDisplay() = default;
+// Politely, so the server removes its lock file and socket.
+VirtualDisplay::~VirtualDisplay() {
+  if (!xvfb_ || !xvfb_->Running()) return;
+  xvfb_->Kill(SIGTERM);
+  xvfb_->WaitExit(std::chrono::seconds(5));
+}
 
 }  // namespace qx::test
