@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {test::FtpFault::kNegativeSize, test::FtpFault::kShortWithSuccess}},
         CutCase{"ShortWithImpossibleSize",
                 {test::FtpFault::kImpossibleSize, test::FtpFault::kShortWithSuccess}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A copy in the update folder that does not read back whole (a cut
 // transfer an older version kept, a copy put there by hand) is fetched

@@ -33,8 +33,14 @@ class ArchiveLimitsTest : public ::testing::Test {
   // Makes drive c: a file system of `bytes` with room for `files` files,
   // holding the POS executable of 2.9.6 only.
   void SmallDriveC(std::uint64_t bytes, std::uint64_t files) {
+#ifdef _WIN32
+    (void)bytes;
+    (void)files;
+    GTEST_SKIP() << "a small drive is a tmpfs mount: Linux only";
+#else
     small.emplace(w.drive_c(), bytes, files);
     if (!small->mounted()) GTEST_SKIP() << small->why_not();
+#endif
     fs::create_directories(w.pos_folder());
     w.InstallPos("vintaro_296.exe");
   }
@@ -44,7 +50,9 @@ class ArchiveLimitsTest : public ::testing::Test {
   }
 
   PatchWorld w;
+#ifndef _WIN32
   std::optional<test::SmallDrive> small;  // unmounted before the world goes
+#endif
 };
 
 struct SpaceCase {
@@ -60,6 +68,7 @@ class ArchiveSpaceTest : public ArchiveLimitsTest, public ::testing::WithParamIn
 // anything is written; a tree that fits is not.
 TEST_P(ArchiveSpaceTest, ArchiveLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
   SmallDriveC(32 * kMiB, 1000);
+  if (IsSkipped()) return;
   w.PublishArchive("version300.zip", GetParam().fixture);
   w.window.answers = {ModalResult::Yes};
 
@@ -97,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, ArchiveSpaceTest,
 // first file the drive has no room for and says so once.
 TEST_F(ArchiveLimitsTest, DriveOutOfFilesStopsAtTheFirstRefusalWithOneMessage) {
   SmallDriveC(64 * kMiB, 200);
+  if (IsSkipped()) return;
   w.PublishArchive("version300.zip", "many_files.zip");
   w.window.answers = {ModalResult::Yes};
 

@@ -1,10 +1,12 @@
 // An extraction killed half-way (SIGKILL, as a power cut or a killed
 // process would end it) and what the next patch command makes of it.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <set>
@@ -29,6 +31,7 @@ using test::WriteFile;
 
 const std::string kFinish = std::string("MessageDlgPos|") + kFinishQuestion;
 
+#ifndef _WIN32
 // Stops the extraction for good when it is about to unpack `stop_at`: it
 // tells the parent through `ready_fd`, then waits to be killed.
 class StoppingWindow : public test::RecordingWindow {
@@ -48,6 +51,7 @@ class StoppingWindow : public test::RecordingWindow {
   std::string stop_at_;
   int ready_fd_;
 };
+#endif
 
 // The POS files in the archive, in the order they are stored: the
 // executable (a real PE of 3.0.0) first, as in the archives that mixed up
@@ -63,6 +67,10 @@ std::string NewContent(const std::string& name) { return "new content of " + nam
 class UnfinishedPatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "a process is killed here by fork and SIGKILL, and its archive made by the "
+                    "Linux side's Python: POSIX only";
+#endif
     w.AsForTheClick();
     // The store runs 2.9.6 with every old file in place.
     for (const auto& name : ArchiveFiles()) {
@@ -89,6 +97,7 @@ class UnfinishedPatchTest : public ::testing::Test {
   // about to unpack the archive's second file: the executable is new, the
   // rest old.
   void ClickKilledHalfWay() {
+#ifndef _WIN32
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -112,6 +121,7 @@ class UnfinishedPatchTest : public ::testing::Test {
     ::close(ready[0]);
     ASSERT_TRUE(stopped) << "the child never reached the item to stop at";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+#endif
   }
 
   std::size_t NewFiles() const {
@@ -176,6 +186,7 @@ TEST_P(UnfinishedPatchNextTest, NextEntryOffersTheSameArchiveAgainAndFinishesIt)
   EXPECT_EQ(w.Retrieved(), GetParam().retrieved);
   // No weekend warning and no version comparison stand in the way.
   EXPECT_EQ(w.Dialogs(), (std::vector<std::string>{kFinish, test::kAllOut, test::kComplete}));
+  ASSERT_FALSE(w.PanelSteps().empty());
   EXPECT_EQ(w.PanelSteps().front(), kUnfinishedPanel);
   EXPECT_EQ(w.state.update.install_archive, "version300.zip");
   EXPECT_EQ(NewFiles(), ArchiveFiles().size() - 1);
@@ -196,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, UnfinishedPatchNextTest,
     ::testing::Values(NextEntryCase{"Click", false, {}},
                       NextEntryCase{"RightButton", true, {"version300.zip"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(UnfinishedPatchTest, DecliningLeavesTheMarkerForTheNextClick) {
   ClickKilledHalfWay();
