@@ -145,11 +145,15 @@ class Tmain_frm : public QWidget, public WindowPort {
   void PlaceAtLowerRight();
   void ApplyWindowColour(const QColor& colour);
   platform::OwnerWindow OwnerHandle();
+  // An error box at the dialog anchor: what could not be opened or printed,
+  // which file or address, and the shell's reason.
+  void ReportShellFailure(const std::string& what, const std::string& target,
+                          const platform::ShellOutcome& outcome);
 
   void DropDeferredInput();
   // A click or tray choice: ignored while another command runs.
   void RunCommand(const std::function<void()>& command);
-  // A timer tick: held while another command runs.
+  // A timer tick or a quit: held while another command runs.
   void RunTick(const std::string& source, const std::function<void()>& command);
 
   AppState& state_;
@@ -185,6 +189,7 @@ class Tmain_frm : public QWidget, public WindowPort {
   bool quit_requested_ = false;  // the close comes from "&Quit"
   bool ending_ = false;          // the session ends
   QSize placed_frame_size_;      // outer size the last placement used
+  QPoint refused_at_{-1000000, -1000000};  // where the last move back started from
   bool check_frame_ = false;     // look at the frame again at the next paint
 };
 

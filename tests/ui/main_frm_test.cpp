@@ -168,6 +168,22 @@ TEST_F(MainFrmTest, FixedBorderWithMinimiseAndCloseButNoMaximise) {
   EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  // No system menu: Move, Size and Maximise are not the operator's.
+  EXPECT_FALSE(flags.testFlag(Qt::WindowSystemMenuHint));
+}
+
+// A drag of the title bar is the window manager moving the window: it goes
+// back to its place at once, not only at the next restore.
+TEST_F(MainFrmTest, AMoveWhileShownEndsBackAtTheLowerRight) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  ASSERT_EQ(frm.pos(), ExpectedPlace());
+  for (const QPoint to : {QPoint(10, 20), QPoint(300, 200), QPoint(10, 20)}) {
+    SCOPED_TRACE(to.x());
+    frm.move(to);
+    EXPECT_TRUE(WaitFor([&] { return frm.pos() == ExpectedPlace(); }, 2000))
+        << frm.pos().x() << "," << frm.pos().y();
+  }
 }
 
 TEST_F(MainFrmTest, StatusBarPanelsWithTheirWidthsAndAlignments) {
@@ -243,9 +259,9 @@ TEST_F(MainFrmTest, ShowsAtTheLowerRightAtEveryShow) {
   EXPECT_EQ(frm.frameGeometry().topLeft(), ExpectedPlace());
   EXPECT_EQ(frm.LowerRightPlace(), ExpectedPlace());
 
-  frm.move(10, 20);
-  EXPECT_EQ(frm.pos(), QPoint(10, 20));
   frm.HideToTray();
+  frm.move(10, 20);  // elsewhere while in the tray
+  EXPECT_EQ(frm.pos(), QPoint(10, 20));
   EXPECT_FALSE(frm.isVisible());
   EXPECT_TRUE(frm.IsMinimised());
   frm.RestoreFromTray();
@@ -258,9 +274,9 @@ TEST_F(MainFrmTest, ShowsAtTheLowerRightAtEveryShow) {
 TEST_F(MainFrmTest, PlacedBoxesOpenAtTheAnchorAlsoWhileHidden) {
   Tmain_frm& frm = Create();
   frm.show();
-  frm.move(100, 201);
-  // Left + 75, Top + Height div 2, of the outer frame.
-  const QPoint anchor(175, 201 + frm.frameGeometry().height() / 2);
+  // Left + 75, Top + Height div 2, of the outer frame at its place.
+  const QPoint place = ExpectedPlace();
+  const QPoint anchor(place.x() + 75, place.y() + frm.frameGeometry().height() / 2);
   EXPECT_EQ(frm.DialogAnchor(), anchor);
   frm.HideToTray();
 
@@ -598,6 +614,44 @@ TEST_F(MainFrmTest, ATimerTickDuringACommandIsHeldAndAClickIgnored) {
   EXPECT_EQ(commands_->calls, (std::vector<std::string>{"SetUpdateLog " + app_.dir_with_sep(),
                                                          "ApplyNewestUpdate", "CheckForUpdate"}));
   EXPECT_TRUE(frm.gate().Held().empty());
+}
+
+// Quitting is never refused for another reason: a tray "&Quit" chosen
+// while another command's box is up is asked as soon as that command ends.
+TEST_F(MainFrmTest, AQuitDuringACommandIsAskedWhenTheCommandEnds) {
+  struct Case {
+    const char* name;
+    QMessageBox::StandardButton answer;
+    bool program_ends;
+  };
+  const Case cases[] = {{"Yes ends", QMessageBox::Yes, true},
+                        {"No hides", QMessageBox::No, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program_ends_ = 0;
+    Tmain_frm& frm = Create();
+    frm.show();
+    std::vector<std::string> held;
+    int ends_during_command = -1;
+    commands_->on_check = [&](AppState&, WindowPort& window) {
+      window.ShowSelfClosingMessage("No update is available for your system at this time.",
+                                    MsgType::Information, kOk, std::chrono::seconds(30));
+      frm.tray_menu()->findChild<QAction*>("Quit1")->trigger();
+      held = frm.gate().Held();
+      ends_during_command = program_ends_;
+    };
+    BoxAnswerer answer({QMessageBox::Ok, c.answer}, 20);
+    Child<QPushButton>("check_but")->click();
+
+    EXPECT_EQ(held, (std::vector<std::string>{"quit"}));
+    EXPECT_EQ(ends_during_command, 0);
+    ASSERT_EQ(answer.seen().size(), 2u);
+    EXPECT_EQ(answer.seen()[1].text,
+              "Close QX Updater, Are you sure\nYou will not be notified about updates!");
+    EXPECT_EQ(program_ends_, c.program_ends ? 1 : 0);
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_TRUE(frm.gate().Held().empty());
+  }
 }
 
 // A click the window system held back while a command blocked (only input
