@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "core/settings.h"
 #include "ui/handler_guard.h"
@@ -73,8 +74,25 @@ void Tsetting_frm::PlaceAtScreenCentre() {
 void Tsetting_frm::showEvent(QShowEvent* event) {
   // A dialog with an owner would open over it: over the main window at the
   // lower right, running off the screen's edge.
-  if (!event->spontaneous()) PlaceAtScreenCentre();
+  if (!event->spontaneous()) {
+    PlaceAtScreenCentre();
+    check_frame_ = true;
+  }
   QDialog::showEvent(event);
+}
+
+void Tsetting_frm::paintEvent(QPaintEvent* event) {
+  // At the first paint after a show the window manager has framed the
+  // dialog: a title bar it added after the placement is only known now.
+  if (check_frame_) {
+    check_frame_ = false;
+    if (frameGeometry().size() != placed_frame_size_) {
+      QTimer::singleShot(0, this, [this] {
+        if (isVisible()) PlaceAtScreenCentre();
+      });
+    }
+  }
+  QDialog::paintEvent(event);
 }
 
 void Tsetting_frm::moveEvent(QMoveEvent* event) {

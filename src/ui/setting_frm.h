@@ -33,6 +33,7 @@ class Tsetting_frm : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void FormCreate();
@@ -45,6 +46,7 @@ class Tsetting_frm : public QDialog {
   QCheckBox* xfer_chk_ = nullptr;
   QPushButton* save_ = nullptr;
   QSize placed_frame_size_;  // outer size the last placement used
+  bool check_frame_ = false;  // look at the frame again at the next paint
 };
 
 }  // namespace qx::ui
