@@ -192,6 +192,17 @@ TEST_F(UpdateFlowTest, StartUpWithTheCurrentVersionGoesToTheTrayAndSaysSo) {
   EXPECT_EQ(StatusText(), "You are running the current version");
 }
 
+// The store runs 2.9.6 and 3.0.0 exists, but the server does not answer:
+// the start-up text says so instead of calling the store current.
+TEST_F(UpdateFlowTest, StartUpWithTheServerOutOfReachSaysSo) {
+  server_.reset();  // its port now refuses connections
+  Start(kLiquor296);
+  ASSERT_TRUE(test::Eventually([&] { return WindowShown(); }, seconds(30)));
+  ASSERT_TRUE(WaitHidden());
+  Restore();
+  EXPECT_EQ(StatusText(), "The update server could not be reached.");
+}
+
 TEST_F(UpdateFlowTest, StartUpWithAnOfferKeepsTheWindowUpWithTheNotes) {
   Start(kLiquor296);
   ASSERT_TRUE(Shows("label", "Patch is available Version 300", 60));
