@@ -173,6 +173,16 @@ TEST(ShellWin32Test, OpenRunsTheDocumentsOpenVerb) {
   }
 }
 
+// A document that is not there: the shell refuses it, and the outcome says
+// so in words, not as a bare number.
+TEST(ShellWin32Test, AMissingDocumentIsAFailureWithItsReason) {
+  test::TempDir dir;
+  const ShellOutcome outcome = ShellOpen(Utf8(dir.path() / "instructions.pdf"), 0, "open");
+  EXPECT_FALSE(outcome.started);
+  EXPECT_FALSE(outcome.reason.empty());
+  EXPECT_EQ(outcome.reason.find_first_of("0123456789"), std::string::npos) << outcome.reason;
+}
+
 // The "print" verb of a document type registered for the test copies the
 // document, so the copy shows which verb ran on which file. (Wine's shell
 // reads the classes root only, not the user's own classes.)
