@@ -44,8 +44,8 @@ const QColor kWindowColour(192, 220, 192);
 const QColor kActiveStart(0, 0, 255);
 const QColor kPassiveStart(0, 128, 0);
 constexpr int kRightMargin = 25;
+constexpr int kReplacementsPerShow = 3;
 constexpr int kBottomMargin = 50;
-const QPoint kNowhere(-1000000, -1000000);
 
 constexpr const char* kCloseQuestion =
     "Close QX Updater, Are you sure\rYou will not be notified about updates!";
@@ -258,6 +258,7 @@ void Tmain_frm::FormShow() {
     pbar_->SetStartColour(level, active ? kActiveStart : kPassiveStart);
   }
   mode_panel_->setText(active ? "Active" : "Passive");
+  replacements_left_ = kReplacementsPerShow;
   PlaceAtLowerRight();
 }
 
@@ -308,25 +309,17 @@ void Tmain_frm::paintEvent(QPaintEvent* event) {
 
 void Tmain_frm::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  if (!isVisible() || isMinimized()) return;
   // A window manager that adds its frame after the first placement makes
-  // the outer size known only now: place again with the size it really has.
-  // And the window is not the operator's to move: a drag of its title bar
-  // (the window manager moves it) ends with the window back in its place.
-  if (frameGeometry().size() != placed_frame_size_) {
+  // the outer size known only now, and one may map the window at a place of
+  // its own choosing (openbox did, now and then, in the middle of the
+  // screen), or move it for a drag of its title bar: the window is not the
+  // operator's to move, so it is placed again. A few times per show, so a
+  // manager that keeps refusing the place is not fought for ever.
+  if (!isVisible() || isMinimized() || replacements_left_ <= 0) return;
+  if (frameGeometry().size() != placed_frame_size_ || frameGeometry().topLeft() != LowerRightPlace()) {
+    --replacements_left_;
     PlaceAtLowerRight();
-    return;
   }
-  if (pos() == LowerRightPlace()) {
-    refused_at_ = kNowhere;
-    return;
-  }
-  // A window manager that keeps the window where it is (a screen too small
-  // for the place) would answer every placement with the same move: once
-  // is enough.
-  if (pos() == refused_at_) return;
-  refused_at_ = pos();
-  PlaceAtLowerRight();
 }
 
 bool Tmain_frm::FormCloseQuery() {
@@ -393,8 +386,11 @@ void Tmain_frm::EndSession() {
 // --- tray -----------------------------------------------------------------
 
 void Tmain_frm::HideToTray() {
+  // Only hidden, not also marked minimised: clearing that mark on a hidden
+  // window makes the X11 plugin map it on its own just before show() maps it
+  // again, and about one restore in three then left the window unmapped
+  // under a window manager.
   hide();
-  setWindowState(windowState() | Qt::WindowMinimized);
   // A hidden window keeps its full-size image (shared with the display
   // server), for the hours the utility spends in the tray. The next show
   // repaints into an image of the window's size again. The style's cached
@@ -408,9 +404,17 @@ void Tmain_frm::HideToTray() {
 }
 
 void Tmain_frm::RestoreFromTray() {
-  // The state first: a window shown while marked minimised would be mapped
-  // iconic by the X11 window system.
-  setWindowState(windowState() & ~Qt::WindowMinimized);
+  // Asked for while a command runs (a second start during the start-up
+  // check): the command may still send the window to the tray, so the
+  // restore is made again as soon as it ends.
+  if (gate_.Busy()) gate_.RunOrHold("restore", [this] { ShowFromTray(); });
+  ShowFromTray();
+}
+
+void Tmain_frm::ShowFromTray() {
+  // The state first: a window shown while marked minimised (by the minimise
+  // box) would be mapped iconic by the X11 window system.
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();  // FormShow: mode panel, colours, the lower-right place
   raise();
   activateWindow();

@@ -143,6 +143,7 @@ class Tmain_frm : public QWidget, public WindowPort {
   // True when the close may go ahead.
   bool FormCloseQuery();
   void PlaceAtLowerRight();
+  void ShowFromTray();
   void ApplyWindowColour(const QColor& colour);
   platform::OwnerWindow OwnerHandle();
   // An error box at the dialog anchor: what could not be opened or printed,
@@ -189,8 +190,8 @@ class Tmain_frm : public QWidget, public WindowPort {
   bool quit_requested_ = false;  // the close comes from "&Quit"
   bool ending_ = false;          // the session ends
   QSize placed_frame_size_;      // outer size the last placement used
-  QPoint refused_at_{-1000000, -1000000};  // where the last move back started from
   bool check_frame_ = false;     // look at the frame again at the next paint
+  int replacements_left_ = 0;    // moves back to the lower right left for this show
 };
 
 }  // namespace qx::ui

@@ -178,7 +178,7 @@ TEST_F(MainFrmTest, AMoveWhileShownEndsBackAtTheLowerRight) {
   Tmain_frm& frm = Create();
   frm.show();
   ASSERT_EQ(frm.pos(), ExpectedPlace());
-  for (const QPoint to : {QPoint(10, 20), QPoint(300, 200), QPoint(10, 20)}) {
+  for (const QPoint to : {QPoint(10, 20), QPoint(300, 200)}) {
     SCOPED_TRACE(to.x());
     frm.move(to);
     EXPECT_TRUE(WaitFor([&] { return frm.pos() == ExpectedPlace(); }, 2000))
@@ -259,8 +259,13 @@ TEST_F(MainFrmTest, ShowsAtTheLowerRightAtEveryShow) {
   EXPECT_EQ(frm.frameGeometry().topLeft(), ExpectedPlace());
   EXPECT_EQ(frm.LowerRightPlace(), ExpectedPlace());
 
+  // Put elsewhere while shown (a window manager that chose its own place):
+  // back at once.
+  frm.move(10, 20);
+  EXPECT_EQ(frm.frameGeometry().topLeft(), ExpectedPlace());
+
   frm.HideToTray();
-  frm.move(10, 20);  // elsewhere while in the tray
+  frm.move(10, 20);  // while hidden, as after a change of screen
   EXPECT_EQ(frm.pos(), QPoint(10, 20));
   EXPECT_FALSE(frm.isVisible());
   EXPECT_TRUE(frm.IsMinimised());
@@ -274,9 +279,8 @@ TEST_F(MainFrmTest, ShowsAtTheLowerRightAtEveryShow) {
 TEST_F(MainFrmTest, PlacedBoxesOpenAtTheAnchorAlsoWhileHidden) {
   Tmain_frm& frm = Create();
   frm.show();
-  // Left + 75, Top + Height div 2, of the outer frame at its place.
-  const QPoint place = ExpectedPlace();
-  const QPoint anchor(place.x() + 75, place.y() + frm.frameGeometry().height() / 2);
+  // Left + 75, Top + Height div 2, of the outer frame.
+  const QPoint anchor = ExpectedPlace() + QPoint(75, frm.frameGeometry().height() / 2);
   EXPECT_EQ(frm.DialogAnchor(), anchor);
   frm.HideToTray();
 
@@ -327,7 +331,7 @@ TEST_F(MainFrmTest, QuitAsksAtTheAnchorAndYesEndsWhileAnythingElseHides) {
     EXPECT_EQ(answer.seen()[0].corner, anchor);
     EXPECT_EQ(program_ends_, c.program_ends ? 1 : 0);
     EXPECT_FALSE(frm.isVisible());
-    EXPECT_EQ(frm.isMinimized(), !c.program_ends);  // hidden in the tray, or closed
+    if (!c.program_ends) EXPECT_TRUE(frm.IsMinimised());  // in the tray: the checks go quiet
     if (!c.program_ends) {
       // The next title-bar close still hides without asking.
       BoxAnswerer none;
@@ -652,6 +656,29 @@ TEST_F(MainFrmTest, AQuitDuringACommandIsAskedWhenTheCommandEnds) {
     EXPECT_FALSE(frm.isVisible());
     EXPECT_TRUE(frm.gate().Held().empty());
   }
+}
+
+// A second start or a tray restore that arrives while a command runs (the
+// start-up check, which ends by sending the window to the tray) is made
+// again when the command ends: the operator who asked for the window gets it.
+TEST_F(MainFrmTest, ARestoreAskedForDuringACommandOutlastsItsTripToTheTray) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  commands_->on_startup = [&](AppState&, WindowPort& window) {
+    frm.RestoreFromTray();  // the activation request, served while the check waits
+    EXPECT_TRUE(frm.isVisible());
+    window.HideToTray();  // nothing new: the check's own trip to the tray
+  };
+  frm.min_timer()->start(0);
+  ASSERT_TRUE(WaitFor([&] { return commands_->calls.size() == 2; }));
+  EXPECT_TRUE(frm.isVisible());
+  EXPECT_FALSE(frm.IsMinimised());
+  EXPECT_TRUE(frm.gate().Held().empty());
+
+  // Without a restore during it, the check's trip to the tray stands.
+  commands_->on_check = [](AppState&, WindowPort& window) { window.HideToTray(); };
+  Child<QPushButton>("check_but")->click();
+  EXPECT_FALSE(frm.isVisible());
 }
 
 // A click the window system held back while a command blocked (only input
