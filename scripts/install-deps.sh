@@ -33,6 +33,8 @@ packages=(
   openbox
   # end-to-end runs read the windows' texts through the accessibility bus
   dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 faketime
+  # HELP opens the operator's guide through xdg-open in a PDF viewer
+  xdg-utils mupdf
   # the operator's guide (groff -ms through gropdf, pictures by img2pdf)
   groff poppler-utils img2pdf
   # the tutorial videos and the benchmarks

@@ -1,6 +1,7 @@
 #include "commands/apply_checked_archive.h"
 
 #include "commands/finish_patch.h"
+#include "commands/not_reached_report.h"
 #include "commands/patch_rules.h"
 #include "commands/unfinished_patch.h"
 #include "commands/unpack_patch_archive.h"
@@ -36,6 +37,7 @@ PatchEnd ApplyCheckedArchive(AppState& state, WindowPort& window, const UpdateSe
 
   EnsureUpdateFolder(s.app_dir);
   if (!ListRemoteName(s, window, server, "Getting update filename.", u.update_archive)) {
+    ReportServerNotReached(window);
     return PatchEnd::kNotReached;
   }
   const auto archive_version_no = VersionCharsAt(u.install_archive, kVersionCharsFrom);
@@ -44,6 +46,7 @@ PatchEnd ApplyCheckedArchive(AppState& state, WindowPort& window, const UpdateSe
     return PatchEnd::kBadArchiveName;
   }
   if (!ListRemoteName(s, window, server, "Checking for a patch.", u.update_archive)) {
+    ReportServerNotReached(window);
     return PatchEnd::kNotReached;
   }
 
@@ -51,6 +54,7 @@ PatchEnd ApplyCheckedArchive(AppState& state, WindowPort& window, const UpdateSe
   RemoveArchive(s.app_dir, u.install_archive);
   if (!HaveWholeArchive(s, window, u.install_archive) &&
       !FetchWholeArchive(s, window, server, u.install_archive)) {
+    ReportServerNotReached(window);
     return PatchEnd::kNotReached;
   }
 
@@ -60,7 +64,9 @@ PatchEnd ApplyCheckedArchive(AppState& state, WindowPort& window, const UpdateSe
     window.ShowMessagePos("No patch is avaulable at this time.");
     return PatchEnd::kNoUpdate;
   }
-  return UnpackPatchArchive(s, u.install_archive, window, kApplyPatchQuestion);
+  const PatchEnd end = UnpackPatchArchive(s, u.install_archive, window, kApplyPatchQuestion);
+  if (end == PatchEnd::kComplete) ShowInstalledVersion(s, u, window);
+  return end;
 }
 
 }  // namespace qx

@@ -1,6 +1,7 @@
 #include "commands/apply_patch.h"
 
 #include "commands/finish_patch.h"
+#include "commands/not_reached_report.h"
 #include "commands/patch_rules.h"
 #include "commands/unfinished_patch.h"
 #include "commands/unpack_patch_archive.h"
@@ -26,12 +27,18 @@ PatchEnd ApplyNewestUpdate(AppState& state, WindowPort& window, const UpdateServ
 
   // The check's own steps, afresh.
   ResetThresholds(u);
-  if (!FetchNotesAndManifest(s, u, window, server)) return PatchEnd::kNotReached;
+  if (!FetchNotesAndManifest(s, u, window, server)) {
+    ReportServerNotReached(window);
+    return PatchEnd::kNotReached;
+  }
   TakeLocalVersion(s.pos_exe_path, u);
   const ArchiveChoice choice = ChooseArchive(s.sys_type, u.local_version_no, u.web_archive);
   if (auto notes = ChosenNotes(s.app_dir, choice)) window.ShowNotes(*notes);
   u.update_archive = choice.update_archive;
 
+  // The bar still shows the notes' transfer at 100 %; the rules' boxes (the
+  // weekend question) come before anything of the archive has arrived.
+  window.SetProgress(0);
   if (!CheckPatchRules(PatchEntry::Click, s, u, window, clock, month_names)) {
     return PatchEnd::kStoppedByRules;
   }
@@ -48,6 +55,7 @@ PatchEnd ApplyNewestUpdate(AppState& state, WindowPort& window, const UpdateServ
   // read of it.
   const bool had_copy = HaveArchive(s.app_dir, u.install_archive);
   if (!had_copy && !FetchWholeArchive(s, window, server, u.install_archive)) {
+    ReportServerNotReached(window);
     return PatchEnd::kNotReached;
   }
 
@@ -55,6 +63,8 @@ PatchEnd ApplyNewestUpdate(AppState& state, WindowPort& window, const UpdateServ
   window.SetProgress(0);
   if (u.local_version_no >= u.web_version_no) {
     window.ShowMessagePos("No update is avaulable at this time.");
+    // Not left saying "Downloading patch." or "Checking for update.".
+    window.SetMessagePanel("No update available.");
     window.HideToTray();
     return PatchEnd::kNoUpdate;
   }
@@ -62,9 +72,12 @@ PatchEnd ApplyNewestUpdate(AppState& state, WindowPort& window, const UpdateServ
   // unless it reads back whole.
   if (had_copy && !HaveWholeArchive(s, window, u.install_archive) &&
       !FetchWholeArchive(s, window, server, u.install_archive)) {
+    ReportServerNotReached(window);
     return PatchEnd::kNotReached;
   }
-  return UnpackPatchArchive(s, u.install_archive, window, kApplyUpdateQuestion);
+  const PatchEnd end = UnpackPatchArchive(s, u.install_archive, window, kApplyUpdateQuestion);
+  if (end == PatchEnd::kComplete) ShowInstalledVersion(s, u, window);
+  return end;
 }
 
 }  // namespace qx

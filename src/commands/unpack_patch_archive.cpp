@@ -11,11 +11,14 @@
 #include "platform/host_path.h"
 #include "platform/path_text.h"
 #include "platform/qx_error.h"
+#include "update/check_steps.h"
 #include "update/patch_archive.h"
+#include "update/version_banner.h"
 
 namespace qx {
 namespace {
 
+constexpr const char* kNotApplied = "The update was not applied.";
 constexpr const char* kAllOut = "Be sure ALL machines are out of Vintaro.";
 constexpr const char* kComplete = "The Patch is complete";
 constexpr const char* kCompletePanel = "The Update is complete";
@@ -103,6 +106,9 @@ PosPath ExtractionRoot(const PosPath& pos_exe_path) {
 PatchEnd UnpackPatchArchive(const SharedState& shared, const std::string& install_archive,
                             WindowPort& window, const std::string& question) {
   if (window.MessageDlgPos(question, MsgType::Custom, kYes | kNo) != ModalResult::Yes) {
+    // The panel still said what came before the question ("Downloading
+    // patch."), which is no longer going on.
+    window.SetMessagePanel(kNotApplied);
     return PatchEnd::kDeclined;
   }
   window.ShowMessagePos(kAllOut);
@@ -165,6 +171,16 @@ PatchEnd UnpackPatchArchive(const SharedState& shared, const std::string& instal
   window.SetMessagePanel(kCompletePanel);
   FadeIntoTray(window);
   return PatchEnd::kComplete;
+}
+
+void ShowInstalledVersion(const SharedState& shared, UpdateState& update, WindowPort& window) {
+  const LocalVersion installed = ReadLocalVersion(shared.pos_exe_path);
+  if (!installed.number) return;
+  update.local_version_text = installed.text;
+  update.local_version_no = *installed.number;
+  const VersionBanner banner =
+      MakeVersionBanner(shared.sys_type, update.local_version_text, update.install_archive);
+  window.SetBanner(banner.caption, banner.colour);
 }
 
 }  // namespace qx

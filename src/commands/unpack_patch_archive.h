@@ -29,4 +29,9 @@ PosPath ExtractionRoot(const PosPath& pos_exe_path);
 PatchEnd UnpackPatchArchive(const SharedState& shared, const std::string& install_archive,
                             WindowPort& window, const std::string& question);
 
+// After a complete unpack the banner shows the POS version now installed
+// (read again from its executable), not the one the check saw before. A
+// version that is no number leaves banner and update state as they were.
+void ShowInstalledVersion(const SharedState& shared, UpdateState& update, WindowPort& window);
+
 }  // namespace qx

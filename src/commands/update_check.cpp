@@ -1,5 +1,6 @@
 #include "commands/update_check.h"
 
+#include "commands/not_reached_report.h"
 #include "commands/timed_message_dlg.h"
 #include "update/check_steps.h"
 #include "update/data_upload.h"
@@ -59,8 +60,12 @@ CheckResult CheckForPosUpdate(AppState& state, WindowPort& window, const UpdateS
   UpdateState& u = state.update;
 
   ResetThresholds(u);
-  // A failed log-on ends the check without a word (but in debug mode).
-  if (!FetchNotesAndManifest(s, u, window, server)) return {CheckEnd::kNotReached, {}};
+  // A failed log-on ends the check; its error shows in debug mode only, but
+  // the operator is told that nothing was compared.
+  if (!FetchNotesAndManifest(s, u, window, server)) {
+    ReportServerNotReached(window);
+    return {CheckEnd::kNotReached, {}};
+  }
 
   const LocalVersion local = ReadLocalVersion(s.pos_exe_path);
   u.local_version_text = local.text;

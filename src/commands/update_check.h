@@ -37,7 +37,7 @@ void ShowCheckOutcome(const CheckOutcome& outcome, WindowPort& window);
 
 enum class CheckEnd {
   kSelfUpdate,      // a newer utility was offered; its wizard ran instead
-  kNotReached,      // the log-on failed: nothing else was changed or shown
+  kNotReached,      // the log-on failed: only that was said (panel or balloon)
   kNoLocalVersion,  // no numeric POS version: "Error Checking Local version."
   kReported,        // the outcome was shown
 };

@@ -3,7 +3,8 @@
 // thread, and its dialogs and transfers let the event loop run, so a click,
 // a tray choice or a timer could otherwise start a second command inside the
 // first. A click or tray choice that arrives while a command runs is
-// ignored; a timer tick is held and runs as soon as the command ends.
+// ignored; a timer tick or a quit is held and runs as soon as the command
+// ends.
 #include <functional>
 #include <string>
 #include <vector>

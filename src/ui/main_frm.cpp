@@ -96,14 +96,20 @@ QLabel* Panel(QStatusBar* bar, const char* name, int width, Qt::Alignment alignm
 
 Tmain_frm::Tmain_frm(AppState& state, std::vector<std::string> parameters,
                      std::string own_exe_path, MainCommands& commands, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    // No system menu: its Move, Size and Maximise are not the operator's to
+    // use. The close and minimise boxes stay; both hide the window in the
+    // tray.
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       state_(state),
       parameters_(std::move(parameters)),
       own_exe_path_(std::move(own_exe_path)),
       commands_(commands),
       dialogs_(this, [this] { return DialogAnchor(); }) {
+  // Qt adds the system menu to any window with a close or minimise box;
+  // taken away again before the native window exists, which takes its
+  // decorations from these flags.
+  overrideWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
   setObjectName("main_frm");
   BuildControls();
   BuildTray();
@@ -306,8 +312,9 @@ void Tmain_frm::moveEvent(QMoveEvent* event) {
   // A window manager that adds its frame after the first placement makes
   // the outer size known only now, and one may map the window at a place of
   // its own choosing (openbox did, now and then, in the middle of the
-  // screen): place it again. A few times per show, so a manager that keeps
-  // refusing the place is not fought for ever.
+  // screen), or move it for a drag of its title bar: the window is not the
+  // operator's to move, so it is placed again. A few times per show, so a
+  // manager that keeps refusing the place is not fought for ever.
   if (!isVisible() || isMinimized() || replacements_left_ <= 0) return;
   if (frameGeometry().size() != placed_frame_size_ || frameGeometry().topLeft() != LowerRightPlace()) {
     --replacements_left_;
@@ -483,9 +490,17 @@ std::string Tmain_frm::ReleaseHistoryAddress() {
 
 platform::OwnerWindow Tmain_frm::OwnerHandle() { return static_cast<platform::OwnerWindow>(winId()); }
 
+void Tmain_frm::ReportShellFailure(const std::string& what, const std::string& target,
+                                   const platform::ShellOutcome& outcome) {
+  if (outcome.started) return;
+  dialogs_.MessageDlgPos(what + "\r" + target + "\r" + outcome.reason, MsgType::Error, kOk);
+}
+
 void Tmain_frm::Button1Click() {
   RunCommand([this] {
-    platform::ShellOpen(state_.shared.app_dir + "instructions.pdf", OwnerHandle(), "open");
+    const std::string guide = state_.shared.app_dir + "instructions.pdf";
+    ReportShellFailure("The help document could not be opened.", guide,
+                       platform::ShellOpen(guide, OwnerHandle(), "open", [this] { KeepAlive(); }));
   });
 }
 
@@ -496,7 +511,11 @@ void Tmain_frm::Button2Click() {
 }
 
 void Tmain_frm::rel_hist_butClick() {
-  RunCommand([] { platform::ShellOpen(ReleaseHistoryAddress(), 0, "Open"); });
+  RunCommand([this] {
+    const std::string page = ReleaseHistoryAddress();
+    ReportShellFailure("The release history page could not be opened.", page,
+                       platform::ShellOpen(page, 0, "Open", [this] { KeepAlive(); }));
+  });
 }
 
 void Tmain_frm::check_butClick() {
@@ -518,11 +537,18 @@ void Tmain_frm::setting_butClick() {
 }
 
 void Tmain_frm::print_butClick() {
-  RunCommand([this] { platform::ShellPrint(state_.shared.app_dir + "relnote.txt", OwnerHandle()); });
+  RunCommand([this] {
+    const std::string notes = state_.shared.app_dir + "relnote.txt";
+    ReportShellFailure("The release notes could not be printed.", notes,
+                       platform::ShellPrint(notes, OwnerHandle(), [this] { KeepAlive(); }));
+  });
 }
 
 void Tmain_frm::close_butClick() {
-  RunCommand([this] {
+  // Quitting is never refused because another command runs (a tray "&Quit"
+  // while a box of that command is up): like a timer tick, it is held and
+  // the question comes as soon as that command ends.
+  RunTick("quit", [this] {
     quit_requested_ = true;
     close();
     quit_requested_ = false;

@@ -146,11 +146,15 @@ class Tmain_frm : public QWidget, public WindowPort {
   void ShowFromTray();
   void ApplyWindowColour(const QColor& colour);
   platform::OwnerWindow OwnerHandle();
+  // An error box at the dialog anchor: what could not be opened or printed,
+  // which file or address, and the shell's reason.
+  void ReportShellFailure(const std::string& what, const std::string& target,
+                          const platform::ShellOutcome& outcome);
 
   void DropDeferredInput();
   // A click or tray choice: ignored while another command runs.
   void RunCommand(const std::function<void()>& command);
-  // A timer tick: held while another command runs.
+  // A timer tick or a quit: held while another command runs.
   void RunTick(const std::string& source, const std::function<void()>& command);
 
   AppState& state_;

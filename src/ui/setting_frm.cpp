@@ -1,10 +1,14 @@
 #include "ui/setting_frm.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "core/settings.h"
 #include "ui/handler_guard.h"
@@ -51,6 +55,51 @@ Tsetting_frm::Tsetting_frm(SharedState& state, DialogPort& dialogs, QWidget* par
 void Tsetting_frm::FormCreate() {
   qxpath_->setText(QString::fromStdString(state_.pos_exe_path.text()));
   xfer_chk_->setChecked(state_.xfer);
+}
+
+QPoint Tsetting_frm::ScreenCentrePlace() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return frameGeometry().topLeft();
+  const QRect area = screen->geometry();
+  const QSize outer = frameGeometry().size();
+  return {area.x() + (area.width() - outer.width()) / 2,
+          area.y() + (area.height() - outer.height()) / 2};
+}
+
+void Tsetting_frm::PlaceAtScreenCentre() {
+  placed_frame_size_ = frameGeometry().size();
+  move(ScreenCentrePlace());
+}
+
+void Tsetting_frm::showEvent(QShowEvent* event) {
+  // A dialog with an owner would open over it: over the main window at the
+  // lower right, running off the screen's edge.
+  if (!event->spontaneous()) {
+    PlaceAtScreenCentre();
+    check_frame_ = true;
+  }
+  QDialog::showEvent(event);
+}
+
+void Tsetting_frm::paintEvent(QPaintEvent* event) {
+  // At the first paint after a show the window manager has framed the
+  // dialog: a title bar it added after the placement is only known now.
+  if (check_frame_) {
+    check_frame_ = false;
+    if (frameGeometry().size() != placed_frame_size_) {
+      QTimer::singleShot(0, this, [this] {
+        if (isVisible()) PlaceAtScreenCentre();
+      });
+    }
+  }
+  QDialog::paintEvent(event);
+}
+
+void Tsetting_frm::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  // A window manager that frames the dialog after it was placed makes its
+  // outer size known only now.
+  if (isVisible() && frameGeometry().size() != placed_frame_size_) PlaceAtScreenCentre();
 }
 
 void Tsetting_frm::Button1Click() {

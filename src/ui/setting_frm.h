@@ -23,11 +23,21 @@ class Tsetting_frm : public QDialog {
   QCheckBox* xfer_chk() const { return xfer_chk_; }
   QPushButton* save_button() const { return save_; }
 
+  // Where the dialog's outer frame goes: the centre of the primary screen,
+  // wherever its owner (the main window at the lower right) stands.
+  QPoint ScreenCentrePlace() const;
+
  public slots:
   void Button1Click();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void FormCreate();
+  void PlaceAtScreenCentre();
 
   SharedState& state_;
   DialogPort& dialogs_;
@@ -35,6 +45,8 @@ class Tsetting_frm : public QDialog {
   QLineEdit* qxpath_ = nullptr;
   QCheckBox* xfer_chk_ = nullptr;
   QPushButton* save_ = nullptr;
+  QSize placed_frame_size_;  // outer size the last placement used
+  bool check_frame_ = false;  // look at the frame again at the next paint
 };
 
 }  // namespace qx::ui

@@ -10,6 +10,7 @@
 #include "patch_texts.h"
 #include "platform/qx_error.h"
 #include "support/patch_world.h"
+#include "update/version_banner.h"
 
 namespace qx {
 namespace {
@@ -110,6 +111,9 @@ TEST_F(ApplyNewestUpdateTest, NoLeavesThePosAloneAndTheNextClickReusesTheArchive
   EXPECT_EQ(w.DriveFiles(), (std::set<std::string>{"vintaro/vintaro.exe"}));
   EXPECT_EQ(ReadFile(w.pos_file("vintaro.exe")), pos_exe);
   EXPECT_EQ(w.window.hide_to_tray_calls, 0);
+  // "Downloading patch." is over: the panel says what the No did.
+  EXPECT_EQ(w.PanelSteps(), (std::vector<std::string>{"Checking for update.", "Downloading patch.",
+                                                      "The update was not applied."}));
   EXPECT_TRUE(fs::exists(w.local_archive("version300.zip")));
 
   // The server now offers something else under the same name: the copy
@@ -125,6 +129,33 @@ TEST_F(ApplyNewestUpdateTest, NoLeavesThePosAloneAndTheNextClickReusesTheArchive
   EXPECT_EQ(w.PanelSteps(), (std::vector<std::string>{"Checking for update.", "The Update is complete"}));
   EXPECT_EQ(w.DriveFiles(), TreeFiles());
   EXPECT_EQ(w.window.hide_to_tray_calls, 1);
+}
+
+// The banner showed the version the check saw; once the update is in, it
+// shows the one installed, without waiting for the next check.
+TEST_F(ApplyNewestUpdateTest, ACompleteUpdateShowsTheInstalledVersionInTheBanner) {
+  w.window.SetBanner("Local Liquor Version 296 Web Version 300", kLiquorColour);
+  std::filesystem::copy_file(std::string(QX_FIXTURE_DIR) + "/posexe/pos300_update.zip",
+                             w.ftp.update_file("version300.zip"),
+                             std::filesystem::copy_options::overwrite_existing);
+  w.window.answers = {ModalResult::Yes};
+
+  EXPECT_EQ(Click(), PatchEnd::kComplete);
+
+  EXPECT_EQ(w.window.banner_caption, "Local Liquor Version 300 Web Version 300");
+  EXPECT_EQ(w.window.banner_colour, kLiquorColour);
+  EXPECT_EQ(w.state.update.local_version_text, "3.0.0");
+  EXPECT_EQ(w.state.update.local_version_no, 300);
+}
+
+// An installed executable without a numeric version leaves the banner as
+// the check set it (the check itself would show nothing either).
+TEST_F(ApplyNewestUpdateTest, AnInstalledVersionThatIsNoNumberLeavesTheBanner) {
+  w.window.SetBanner("Local Liquor Version 296 Web Version 300", kLiquorColour);
+  w.window.answers = {ModalResult::Yes};
+  EXPECT_EQ(Click(), PatchEnd::kComplete);  // the archive's vintaro.exe has no version
+  EXPECT_EQ(w.window.banner_caption, "Local Liquor Version 296 Web Version 300");
+  EXPECT_EQ(w.state.update.local_version_no, 296);
 }
 
 TEST_F(ApplyNewestUpdateTest, PartySmokeStoreFetchesTheFullArchiveAndShowsPatchNotes) {
@@ -330,20 +361,23 @@ TEST_F(ApplyNewestUpdateTest, EmptyUpdateTableLetsTheCommandGoOn) {
   EXPECT_EQ(w.Dialogs(), (std::vector<std::string>{kQuestion, kAllOut, kComplete}));
 }
 
-TEST_F(ApplyNewestUpdateTest, FailedLogonEndsQuietlyOrShowsItsTextInDebugMode) {
+TEST_F(ApplyNewestUpdateTest, AFailedLogonSaysTheServerWasNotReachedAndItsTextInDebugMode) {
   w.server.update_account.password = "not the password";
 
   EXPECT_EQ(Click(), PatchEnd::kNotReached);
   EXPECT_TRUE(w.Dialogs().empty());
-  EXPECT_TRUE(w.window.message_panel_history.empty());
+  EXPECT_EQ(w.window.message_panel_history,
+            (std::vector<std::string>{"The update server could not be reached."}));
   EXPECT_EQ(w.state.update.party_stop, 295);
 
   w.state.shared.debug_mode = true;
+  w.window.message_panel_history.clear();
   Click();
   ASSERT_EQ(w.window.shown.size(), 1u);
   EXPECT_EQ(w.window.shown[0].kind, "ShowMessagePos");
   EXPECT_FALSE(w.window.shown[0].text.empty());
-  EXPECT_TRUE(w.window.message_panel_history.empty());
+  EXPECT_EQ(w.window.message_panel_history,
+            (std::vector<std::string>{"The update server could not be reached."}));
 }
 
 TEST_F(ApplyNewestUpdateTest, PosWithoutANumericVersionRaisesAfterTheManifest) {

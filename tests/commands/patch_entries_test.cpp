@@ -93,6 +93,13 @@ TEST_P(PatchEntriesTest, EndsAsTheRowSays) {
     EXPECT_EQ(w.DriveFiles(), (std::set<std::string>{"vintaro/vintaro.exe"}));
     EXPECT_TRUE(w.window.opacity_history.empty());
   }
+  // The rules' boxes (the weekend question) come before any of the archive
+  // has arrived: the bar does not stand full from the notes' transfer.
+  for (const test::Shown& box : w.window.shown) {
+    const std::string seen = box.kind + "|" + box.text;
+    if (seen == kUpdateQuestion || seen == kPatchQuestion) break;
+    EXPECT_EQ(box.progress, 0) << seen;
+  }
   // A stop by the rules comes before the update folder is made.
   if (c.end == PatchEnd::kStoppedByRules) EXPECT_FALSE(fs::exists(w.update_folder()));
 }

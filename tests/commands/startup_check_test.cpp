@@ -20,20 +20,45 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-TEST(StartupMessageTest, ComparesTheLocalVersionWithTheServersNewest) {
+// The start-up text compares with the version the check found for this
+// store, so it agrees with what Check Only then says: a Party/Smoke store
+// is never told of a version above its party_stop.
+TEST(StartupMessageTest, ComparesTheLocalVersionWithTheNewestForThisStore) {
   struct Case {
-    std::int32_t local, web;
+    const char* name;
+    std::int32_t sys_type, local, web, party_stop;
     const char* text;
   };
-  const Case cases[] = {{290, 300, "An update is available"},
-                        {295, 300, "An update is available"},
-                        {300, 300, "You are running the current version"},
-                        {0, 0, "You are running the current version"},
-                        {301, 300, "WOW You are ahead of the game!"},
-                        {310, 300, "WOW You are ahead of the game!"}};
+  const Case cases[] = {
+      {"liquor behind", 1, 290, 300, 295, "An update is available"},
+      {"liquor behind, party_stop no matter", 1, 296, 300, 295, "An update is available"},
+      {"liquor current", 1, 300, 300, 295, "You are running the current version"},
+      {"liquor, empty manifest", 0, 0, 0, 295, "You are running the current version"},
+      {"liquor ahead", 1, 301, 300, 295, "WOW You are ahead of the game!"},
+      {"party behind its stop", 2, 290, 300, 295, "An update is available"},
+      {"party behind, stop above the server", 2, 296, 300, 310, "An update is available"},
+      // The case a store met: 3.0.0 on the server, but 295 is as far as it goes.
+      {"party at its stop, server newer", 2, 295, 300, 295, "You are running the current version"},
+      {"party current, stop above the server", 2, 300, 300, 310,
+       "You are running the current version"},
+      {"party above its stop", 2, 296, 300, 295, "WOW You are ahead of the game!"},
+      {"party above the server", 2, 301, 300, 310, "WOW You are ahead of the game!"},
+  };
   for (const Case& c : cases) {
-    EXPECT_EQ(StartupMessage(c.local, c.web), c.text) << c.local << " against " << c.web;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StartupMessage(CheckEnd::kReported, {c.sys_type, c.local, c.web, c.party_stop}),
+              c.text);
   }
+}
+
+// Only a check that reported compares: the versions it left may be those
+// of an earlier run, or none at all.
+TEST(StartupMessageTest, ACheckThatDidNotReportComparesNothing) {
+  const StartupVersions current{1, 300, 300, 295};
+  EXPECT_EQ(StartupMessage(CheckEnd::kNotReached, current),
+            "The update server could not be reached.");
+  EXPECT_EQ(StartupMessage(CheckEnd::kNoLocalVersion, current), std::nullopt);
+  EXPECT_EQ(StartupMessage(CheckEnd::kSelfUpdate, current), std::nullopt);
 }
 
 // A liquor store; the self-update's log is set, so the server is asked.
@@ -87,6 +112,18 @@ TEST_F(StartupCheckTest, AQuietCheckFollowsTheSelfUpdateQuestionAndTheWindowGoes
   }
 }
 
+// A Party/Smoke store at its party_stop while the server has newer: the
+// check offers nothing, and the start-up text agrees with it.
+TEST_F(StartupCheckTest, APartySmokeStoreAtItsStopIsToldItIsCurrent) {
+  w.state.shared.sys_type = 2;
+  w.InstallPos("vintaro_295.exe");
+  w.PublishManifest(300, 295);
+  StartupCheck(w.state, w.window, w.server, self_update);
+  EXPECT_FALSE(w.state.update.update_offered);
+  EXPECT_EQ(w.window.banner_caption, "Local Party/Smoke Version 295 Web Version 295");
+  EXPECT_EQ(w.window.MessagePanel(), "You are running the current version");
+}
+
 TEST_F(StartupCheckTest, AnOfferKeepsTheWindowUpWithItsText) {
   w.InstallPos("vintaro_296.exe");
   w.PublishManifest(300, 295);
@@ -121,6 +158,32 @@ TEST_F(StartupCheckTest, DebugModeSaysSoAtTheAnchorFirst) {
   EXPECT_EQ(w.window.shown[0].kind, "ShowMessagePos");
   EXPECT_EQ(w.window.shown[0].text, "Check web update");
   EXPECT_EQ(w.window.shown[1].text, "download relnot.txt");
+}
+
+// With the server out of reach the store is on 2.9.6 while 3.0.0 exists:
+// the panel must not say it runs the current version.
+TEST_F(StartupCheckTest, AServerOutOfReachIsSaidInThePanelNotTakenForCurrent) {
+  w.InstallPos("vintaro_296.exe");
+  w.state.update.local_version_no = 300;  // as an earlier run may have left them
+  w.state.update.web_version_no = 300;
+  UpdateServer dead = w.server;
+  dead.endpoint.port = 1;  // nothing listens there
+
+  StartupCheck(w.state, w.window, dead, self_update);
+
+  EXPECT_EQ(w.window.hide_to_tray_calls, 1);
+  EXPECT_TRUE(w.window.shown.empty());  // the log-on error is a debug-mode box
+  EXPECT_EQ(w.window.MessagePanel(), "The update server could not be reached.");
+  EXPECT_FALSE(w.state.update.update_offered);
+}
+
+TEST_F(StartupCheckTest, AnUnreadablePosVersionKeepsItsErrorText) {
+  w.InstallPos("vintaro_plain.exe");
+  w.PublishManifest(300, 295);
+  w.state.update.local_version_no = 300;  // an earlier run's, not this POS's
+  StartupCheck(w.state, w.window, w.server, self_update);
+  EXPECT_EQ(w.window.hide_to_tray_calls, 1);
+  EXPECT_EQ(w.window.MessagePanel(), "Error Checking Local version.");
 }
 
 TEST_F(StartupCheckTest, AFailedCheckLeavesTheWindowUp) {

@@ -461,17 +461,30 @@ TEST(UpdateCheckUploadTest, RefusedUploadEndsTheCheckBeforeTheBanner) {
   EXPECT_FALSE(std::filesystem::exists(w.pos_file("qxversion.ini")));
 }
 
-TEST(UpdateCheckLogonTest, FailedLogonEndsQuietlyOrShowsTheErrorInDebugMode) {
-  for (const bool debug : {false, true}) {
-    SCOPED_TRACE(debug ? "debug" : "no debug");
+// A check that never reached the server must not read as one that found
+// nothing: the panel (window up) or the balloon (in the tray) says so. The
+// log-on error itself is a box in debug mode only.
+TEST(UpdateCheckLogonTest, AFailedLogonSaysTheServerWasNotReachedAndShowsTheErrorInDebugMode) {
+  struct Case {
+    const char* name;
+    bool debug;
+    bool minimised;
+  };
+  const Case cases[] = {{"window up", false, false},
+                        {"window up, debug", true, false},
+                        {"in the tray", false, true},
+                        {"in the tray, debug", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     UpdateWorld w;
     w.InstallPos("vintaro_296.exe");
     w.PublishManifest(300, 295);
-    w.state.shared.debug_mode = debug;
+    w.state.shared.debug_mode = c.debug;
     w.server.update_account.password = "not the password";
     w.state.update.party_stop = 17;
     w.state.update.web_version = 250;
-    w.window.SetMessagePanel("earlier text");
+    w.window.minimised = c.minimised;
+    w.window.SetMessagePanel("You are running the current version");
 
     CheckResult result;
     EXPECT_NO_THROW(result = CheckForPosUpdate(w.state, w.window, w.server, false));
@@ -479,9 +492,18 @@ TEST(UpdateCheckLogonTest, FailedLogonEndsQuietlyOrShowsTheErrorInDebugMode) {
     EXPECT_EQ(result.end, CheckEnd::kNotReached);
     EXPECT_EQ(w.state.update.party_stop, 295);
     EXPECT_EQ(w.state.update.web_version, 250);
-    EXPECT_EQ(w.window.MessagePanel(), "earlier text");
+    EXPECT_FALSE(w.state.update.update_offered);
     EXPECT_FALSE(std::filesystem::exists(w.app.file("relnote.txt")));
-    if (debug) {
+    if (c.minimised) {
+      EXPECT_EQ(w.window.MessagePanel(), "You are running the current version");
+      EXPECT_THAT(w.window.tray_notices,
+                  ElementsAre(HasSubstr("The update server could not be reached.")));
+    } else {
+      EXPECT_EQ(w.window.MessagePanel(), "The update server could not be reached.");
+      EXPECT_THAT(w.window.tray_notices, IsEmpty());
+    }
+    EXPECT_EQ(w.window.hide_to_tray_calls, 0);
+    if (c.debug) {
       ASSERT_EQ(w.window.shown.size(), 1u);
       EXPECT_EQ(w.window.shown[0].kind, "ShowMessagePos");
       EXPECT_THAT(w.window.shown[0].text, HasSubstr("refused the user name or password"));
@@ -491,14 +513,15 @@ TEST(UpdateCheckLogonTest, FailedLogonEndsQuietlyOrShowsTheErrorInDebugMode) {
   }
 }
 
-TEST(UpdateCheckLogonTest, UnreachableServerEndsQuietly) {
+TEST(UpdateCheckLogonTest, AnUnreachableServerIsNamedInThePanel) {
   UpdateWorld w;
   w.server.endpoint.port = 1;  // nothing listens there
   w.state.shared.debug_mode = true;
   EXPECT_EQ(CheckForPosUpdate(w.state, w.window, w.server, false).end, CheckEnd::kNotReached);
   ASSERT_EQ(w.window.shown.size(), 1u);
   EXPECT_THAT(w.window.shown[0].text, HasSubstr("cannot be reached"));
-  EXPECT_TRUE(w.window.message_panel_history.empty());
+  EXPECT_THAT(w.window.message_panel_history,
+              ElementsAre("The update server could not be reached."));
 }
 
 TEST(UpdateCheckDebugTest, DebugModeAnnouncesTheDownload) {

@@ -20,6 +20,46 @@ int HandChecksum(const std::string& ascii) {
   return sum;
 }
 
+// The codes support staff give out, worked out by hand from the rule, not
+// by the program: the constant 4817263 minus the sum of the low eight bits
+// of each UTF-16 unit of month abbreviation, year, day, month. The first row:
+//   "Mar20240503": M 77 + a 97 + r 114 = 288; the eight digits are
+//   8 x 48 = 384 plus 2+0+2+4+0+5+0+3 = 16, so 400; 288 + 400 = 688;
+//   4817263 - 688 = 4816575.
+// Regional abbreviations other than English are longer or carry letters
+// above ASCII: e 233 in "fevr." stays 233, r-caron (U+0159) counts 0x59 = 89.
+TEST(DailyOverrideCodeTest, IsTheCodeSupportWorksOutByHand) {
+  struct Case {
+    int year, month, day;
+    const char* month_abbrev;
+    const char* code;
+  };
+  const Case cases[] = {
+      {2024, 3, 5, "Mar", "4816575"},             // Mar20240503: 288 + 400 = 688
+      {1999, 12, 31, "Dec", "4816576"},           // Dec19993112: 268 + 419 = 687
+      {2028, 2, 29, "Feb", "4816585"},            // Feb20282902: 269 + 409 = 678
+      {2030, 9, 1, "Sep", "4816568"},             // Sep20300109: 296 + 399 = 695
+      {2025, 5, 17, "May", "4816562"},            // May20251705: 295 + 406 = 701
+      {2026, 2, 14, "f\xC3\xA9vr.", "4816249"},   // 102+233+118+114+46 = 613, + 401 = 1014
+      {2027, 3, 9, "M\xC3\xA4r", "4816437"},      // 77 + 228 + 114 = 419, + 407 = 826
+      {2026, 3, 2, "b\xC5\x99" "e", "4816576"},      // 98 + 89 + 101 = 288, + 399 = 687
+  };
+  for (const Case& c : cases) {
+    const FixedClock day(c.year, c.month, c.day);
+    SCOPED_TRACE(std::string(c.month_abbrev) + " " + std::to_string(c.year));
+    EXPECT_EQ(DailyOverrideCode(day.tm_, c.month_abbrev), c.code);
+  }
+}
+
+// The prompt takes the month's name from the regional names it is given,
+// for the month of the clock's date.
+TEST(WeekendOverrideTest, AcceptsTheHandWorkedCodeOfTheDay) {
+  const FixedClock friday(2024, 3, 8);  // Mar20240803: 288 + 403 = 691
+  test::RecordingWindow window;
+  window.inputs = {std::string("4816572")};
+  EXPECT_TRUE(WeekendOverride(window, friday, test::EnglishMonth));
+}
+
 TEST(DailyOverrideCodeTest, FollowsTheDateTextChecksum) {
   const FixedClock march(2024, 3, 5);
   const std::string code = DailyOverrideCode(march.tm_, "Mar");

@@ -492,6 +492,70 @@ TEST_F(WindowManagerE2eTest, TheFramedWindowIsPlacedAndItsTitleBarBoxesHideIt) {
   EXPECT_TRUE(utility->Running());
 }
 
+// Under a window manager: the main window is not the operator's to move (a
+// move the window manager makes, as for a drag of the title bar, ends with
+// the window back at the lower right), and the settings dialog opens in the
+// middle of the screen, not over the main window.
+TEST_F(WindowManagerE2eTest, TheWindowStaysInItsPlaceAndTheSettingsOpenCentred) {
+  const FtpAccount update = UpdateAccount();
+  const FtpAccount upload = UploadAccount();
+  test::FtpServer server({update.user, update.password, upload.user, upload.password});
+  test::WriteFile(server.update_file("version.ini"), "[updates]\ncurrent=300\nparty_stop=295\n");
+  test::WriteFile(server.update_file("relnote.txt"), "Release notes of the full update\r\n");
+  test::WriteFile(server.update_file("patchnote.txt"), "Notes of the patch\r\n");
+  fs::copy_file(std::string(QX_FIXTURE_DIR "/posexe/vintaro_296.exe"), pos_.file("vintaro.exe"),
+                fs::copy_options::overwrite_existing);
+
+  auto utility = Start(server.endpoint_text());
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
+  const std::string id = Visible("^QX Updater ver ")[0];
+  // The offer keeps the window up; its box goes first.
+  std::vector<std::string> boxes;
+  ASSERT_TRUE(test::Eventually([&] { return !(boxes = Visible("^QX Updater$")).empty(); },
+                               seconds(30)))
+      << "no offer";
+  PressKeyIn(boxes[0], "Return");
+  ASSERT_TRUE(test::Eventually([] { return Visible("^QX Updater$").empty(); }, seconds(10)));
+  std::vector<int> frame;
+  ASSERT_TRUE(test::Eventually([&] { return (frame = FrameExtents(id)).size() == 4; }, seconds(10)));
+  const int outer_left = kScreenWidth - (kWidth + frame[0] + frame[1]) - 25;
+  const int outer_top = kScreenHeight - (kHeight + frame[2] + frame[3]) - 50;
+  const auto in_place = [&] {
+    const Geometry g = GeometryOf(id);
+    return g.x == outer_left + frame[0] && g.y == outer_top + frame[2];
+  };
+  ASSERT_TRUE(test::Eventually(in_place, seconds(10)));
+
+  Run("xdotool windowmove " + id + " 100 80");
+  EXPECT_TRUE(test::Eventually(in_place, seconds(10)))
+      << "client at " << GeometryOf(id).x << "," << GeometryOf(id).y;
+
+  Settle();
+  Run("xdotool mousemove --window " + id + " 58 497 click 1");  // "&Settings"
+  std::vector<std::string> dialogs;
+  ASSERT_TRUE(test::Eventually([&] { return !(dialogs = Visible("^QX Update settings$")).empty(); },
+                               seconds(10)));
+  std::vector<int> dialog_frame;
+  ASSERT_TRUE(test::Eventually(
+      [&] { return (dialog_frame = FrameExtents(dialogs[0])).size() == 4; }, seconds(10)));
+  const int dialog_width = 728 + dialog_frame[0] + dialog_frame[1];
+  const int dialog_height = 159 + dialog_frame[2] + dialog_frame[3];
+  const auto centred = [&] {
+    const Geometry g = GeometryOf(dialogs[0]);
+    const int left = g.x - dialog_frame[0];
+    const int top = g.y - dialog_frame[2];
+    return std::abs(left + dialog_width / 2 - kScreenWidth / 2) <= 1 &&
+           std::abs(top + dialog_height / 2 - kScreenHeight / 2) <= 1;
+  };
+  EXPECT_TRUE(test::Eventually(centred, seconds(10)))
+      << "dialog at " << GeometryOf(dialogs[0]).x << "," << GeometryOf(dialogs[0]).y;
+  Screenshot("e2e_settings_centred.png");
+  PressKeyIn(dialogs[0], "Escape");
+  EXPECT_TRUE(test::Eventually([] { return Visible("^QX Update settings$").empty(); }, seconds(10)));
+  utility->Kill(SIGTERM);
+  EXPECT_TRUE(utility->WaitExit(seconds(15)).has_value());
+}
+
 // The window comes back every time it is asked for, whichever way it went
 // to the tray (the close box, the minimise box) and whichever way it is
 // asked back (the tray icon's double-click, a second start): about one

@@ -197,6 +197,17 @@ TEST_F(UpdateFlowTest, StartUpWithTheCurrentVersionGoesToTheTrayAndSaysSo) {
   EXPECT_EQ(StatusText(), "You are running the current version");
 }
 
+// The store runs 2.9.6 and 3.0.0 exists, but the server does not answer:
+// the start-up text says so instead of calling the store current.
+TEST_F(UpdateFlowTest, StartUpWithTheServerOutOfReachSaysSo) {
+  server_.reset();  // its port now refuses connections
+  Start(kLiquor296);
+  ASSERT_TRUE(test::Eventually([&] { return WindowShown(); }, seconds(30)));
+  ASSERT_TRUE(WaitHidden());
+  Restore();
+  EXPECT_EQ(StatusText(), "The update server could not be reached.");
+}
+
 TEST_F(UpdateFlowTest, StartUpWithAnOfferKeepsTheWindowUpWithTheNotes) {
   Start(kLiquor296);
   ASSERT_TRUE(Shows("label", "Patch is available Version 300", 60));
@@ -229,6 +240,8 @@ TEST_F(UpdateFlowTest, ApplyPatchLandsTheArchiveInThePosFolderAndFadesToTheTray)
             test::ReadFile(server_file("version300.zip")));
   Restore();
   EXPECT_EQ(StatusText(), "The Update is complete");
+  // The banner shows the version now installed, before any new check.
+  EXPECT_TRUE(Shows("label", "Local Liquor Version 300 Web Version 300"));
 
   // The next check finds the store current.
   ASSERT_TRUE(desktop_->Click(pid(), "push button", "Check Only", seconds(10)));
@@ -263,6 +276,7 @@ TEST_P(WeekendRuleTest, TheOverrideCodeDecides) {
     // The code lets the command go on; No at the question installs nothing.
     Answer("Download is complete\\nApply the update now?", "No");
     EXPECT_TRUE(fs::exists(app_.file("update/version300.zip")));
+    EXPECT_EQ(StatusText(), "The update was not applied.");  // not "Downloading patch."
     EXPECT_EQ(GetFileVersionText(pos_file("vintaro.exe")), "2.9.6");
     EXPECT_TRUE(WindowShown());
   } else {
@@ -288,6 +302,8 @@ TEST_F(UpdateFlowTest, RightButtonOnApplyPatchInstallsThePatchArchiveAfresh) {
   ASSERT_TRUE(WaitHidden());
   Restore();
   EXPECT_TRUE(Shows("label", "Local Party/Smoke Version 294 Web Version 295"));
+  // 2.9.5 is as far as this store goes, and it is not there yet.
+  EXPECT_EQ(StatusText(), "An update is available");
 
   ASSERT_TRUE(desktop_->Click(pid(), "push button", "Apply Patch", seconds(10), true));
   Answer("Download is complete\\nApply the patch now?", "Yes");

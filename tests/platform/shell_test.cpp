@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -80,31 +81,71 @@ class ShellPosixTest : public ::testing::Test {
 };
 
 TEST_F(ShellPosixTest, OpenHandsTheTargetToXdgOpenAsOneArgumentWithoutWaiting) {
-  const struct { const char* target; } cases[] = {
-      {"/srv/qx/instructions.pdf"},
-      {"/srv/q x/it's \"odd\" $HOME `id`;.pdf"},
-      {"http://www.vintaro.example/renewal/release.htm"},
-  };
-  for (const auto& c : cases) {
+  const fs::path odd = dir_.path() / "q x";
+  fs::create_directory(odd);
+  const std::string odd_doc = (odd / "it's \"odd\" $HOME `id`;.pdf").string();
+  const std::string doc = (dir_.path() / "instructions.pdf").string();
+  test::WriteFile(odd_doc, "%PDF-1.4\n");
+  test::WriteFile(doc, "%PDF-1.4\n");
+  for (const std::string& target :
+       {doc, odd_doc, std::string("http://www.vintaro.example/renewal/release.htm")}) {
     fs::remove(go());
     fs::remove(record());
-    ShellOpen(c.target, 0, "Open");
-    EXPECT_FALSE(Exists(record())) << "the program had already ended: " << c.target;
-    EXPECT_EQ(Recorded(), std::string("xdg-open\n") + c.target + "\n");
+    // The stand-in is still running (as a viewer would be): that is no failure.
+    const ShellOutcome outcome = ShellOpen(target, 0, "Open");
+    EXPECT_TRUE(outcome.started) << outcome.reason;
+    EXPECT_FALSE(Exists(record())) << "the program had already ended: " << target;
+    EXPECT_EQ(Recorded(), std::string("xdg-open\n") + target + "\n");
   }
 }
 
 TEST_F(ShellPosixTest, PrintHandsTheFileToLpAfterTheEndOfOptions) {
   const std::string file = (dir_.path() / "-relnote.txt").string();
   test::WriteFile(file, "notes\n");
-  ShellPrint(file, 0);
+  test::WriteFile(go().string(), "");  // lp hands the job over and ends
+  const ShellOutcome outcome = ShellPrint(file, 0);
+  EXPECT_TRUE(outcome.started) << outcome.reason;
   EXPECT_EQ(Recorded(), "lp\n--\n" + file + "\n");
 }
 
-TEST_F(ShellPosixTest, NoProgramToStartIsNotReported) {
-  test::SetEnv("PATH", (dir_.path() / "empty").string());
-  EXPECT_NO_THROW(ShellOpen("/nowhere/instructions.pdf"));
-  EXPECT_NO_THROW(ShellPrint("/nowhere/relnote.txt"));
+// What the operator is told when the desktop cannot do it: the program's
+// own words when it gave up at once, else why it never ran. The failing lp
+// is a fake of a printer that is not there.
+TEST_F(ShellPosixTest, AFailureSaysWhy) {
+  const std::string doc = (dir_.path() / "relnote.txt").string();
+  test::WriteFile(doc, "notes\n");
+  const auto failing = [&](const char* name, const std::string& body) {
+    const fs::path script = bin_ / name;
+    test::WriteFile(script.string(), "#!/bin/sh\n" + body);
+    ::chmod(script.c_str(), 0755);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<ShellOutcome()> call;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no printer",
+       [&] { failing("lp", "echo 'lp: Error - No default destination.' >&2\nexit 1\n"); },
+       [&] { return ShellPrint(doc, 0); }, "lp: Error - No default destination."},
+      {"a silent failure", [&] { failing("xdg-open", "exit 4\n"); },
+       [&] { return ShellOpen(doc, 0, "open"); }, "xdg-open ended with code 4."},
+      {"no such file", [] {}, [&] { return ShellOpen(doc + ".missing", 0, "open"); },
+       "The file was not found."},
+      {"no opener", [&] { test::SetEnv("PATH", (dir_.path() / "empty").string()); },
+       [&] { return ShellOpen("http://www.vintaro.example/", 0, "open"); },
+       "No program to do this is installed (xdg-open was not found)."},
+      {"no lp", [] {}, [&] { return ShellPrint(doc, 0); },
+       "No program to do this is installed (lp was not found)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    const ShellOutcome outcome = c.call();
+    EXPECT_FALSE(outcome.started);
+    EXPECT_EQ(outcome.reason, c.reason);
+  }
 }
 #else
 
@@ -130,6 +171,16 @@ TEST(ShellWin32Test, OpenRunsTheDocumentsOpenVerb) {
     ASSERT_TRUE(WaitFor([&] { return Exists(mark) && fs::file_size(mark) > 0; }, 30s)) << verb;
     EXPECT_EQ(test::ReadFile(mark.string()).substr(0, std::string(verb).size()), verb);
   }
+}
+
+// A document that is not there: the shell refuses it, and the outcome says
+// so in words, not as a bare number.
+TEST(ShellWin32Test, AMissingDocumentIsAFailureWithItsReason) {
+  test::TempDir dir;
+  const ShellOutcome outcome = ShellOpen(Utf8(dir.path() / "instructions.pdf"), 0, "open");
+  EXPECT_FALSE(outcome.started);
+  EXPECT_FALSE(outcome.reason.empty());
+  EXPECT_EQ(outcome.reason.find_first_of("0123456789"), std::string::npos) << outcome.reason;
 }
 
 // The "print" verb of a document type registered for the test copies the

@@ -1,5 +1,7 @@
 #include "support/recording_window.h"
 
+#include <utility>
+
 namespace qx::test {
 
 std::vector<std::string> RecordingWindow::Texts() const {
@@ -16,22 +18,22 @@ ModalResult RecordingWindow::NextAnswer(ModalResult fallback) {
 }
 
 void RecordingWindow::ShowMessagePos(const std::string& text) {
-  shown.push_back({"ShowMessagePos", text, MsgType::Custom, kOk});
+  Record({"ShowMessagePos", text, MsgType::Custom, kOk});
 }
 
 ModalResult RecordingWindow::MessageDlgPos(const std::string& text, MsgType type, MsgButtons buttons) {
-  shown.push_back({"MessageDlgPos", text, type, buttons});
+  Record({"MessageDlgPos", text, type, buttons});
   return NextAnswer(ModalResult::No);
 }
 
 void RecordingWindow::ShowMessage(const std::string& text) {
-  shown.push_back({"ShowMessage", text, MsgType::Custom, kOk});
+  Record({"ShowMessage", text, MsgType::Custom, kOk});
 }
 
 ModalResult RecordingWindow::ShowSelfClosingMessage(const std::string& text, MsgType type,
                                                     MsgButtons buttons,
                                                     std::chrono::milliseconds timeout) {
-  shown.push_back({"SelfClosing", text, type, buttons});
+  Record({"SelfClosing", text, type, buttons});
   last_self_closing_timeout = timeout;
   return NextAnswer(ModalResult::Ok);
 }
@@ -39,7 +41,7 @@ ModalResult RecordingWindow::ShowSelfClosingMessage(const std::string& text, Msg
 std::optional<std::string> RecordingWindow::InputBox(const std::string& caption,
                                                      const std::string& prompt,
                                                      const std::string& /*initial*/) {
-  shown.push_back({"InputBox", caption + "|" + prompt, MsgType::Custom, kOk | kCancel});
+  Record({"InputBox", caption + "|" + prompt, MsgType::Custom, kOk | kCancel});
   if (inputs.empty()) return std::nullopt;
   auto r = inputs.front();
   inputs.pop_front();
@@ -47,7 +49,7 @@ std::optional<std::string> RecordingWindow::InputBox(const std::string& caption,
 }
 
 void RecordingWindow::ShowError(const std::string& text) {
-  shown.push_back({"Error", text, MsgType::Error, kOk});
+  Record({"Error", text, MsgType::Error, kOk});
 }
 
 void RecordingWindow::SetMessagePanel(const std::string& text) {
@@ -71,6 +73,11 @@ void RecordingWindow::ShowNotes(const std::vector<std::string>& lines) {
 void RecordingWindow::HideToTray() {
   ++hide_to_tray_calls;
   minimised = true;
+}
+
+void RecordingWindow::Record(Shown box) {
+  box.progress = progress_history.empty() ? 0 : progress_history.back();
+  shown.push_back(std::move(box));
 }
 
 }  // namespace qx::test

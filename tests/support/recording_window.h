@@ -15,6 +15,7 @@ struct Shown {
   std::string text;
   MsgType type = MsgType::Custom;
   MsgButtons buttons = 0;
+  int progress = 0;  // where the progress bar stood while the box was up
 };
 
 class RecordingWindow : public WindowPort {
@@ -67,6 +68,7 @@ class RecordingWindow : public WindowPort {
 
  private:
   ModalResult NextAnswer(ModalResult fallback);
+  void Record(Shown box);
 };
 
 }  // namespace qx::test

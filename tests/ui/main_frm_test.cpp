@@ -168,6 +168,22 @@ TEST_F(MainFrmTest, FixedBorderWithMinimiseAndCloseButNoMaximise) {
   EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  // No system menu: Move, Size and Maximise are not the operator's.
+  EXPECT_FALSE(flags.testFlag(Qt::WindowSystemMenuHint));
+}
+
+// A drag of the title bar is the window manager moving the window: it goes
+// back to its place at once, not only at the next restore.
+TEST_F(MainFrmTest, AMoveWhileShownEndsBackAtTheLowerRight) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  ASSERT_EQ(frm.pos(), ExpectedPlace());
+  for (const QPoint to : {QPoint(10, 20), QPoint(300, 200)}) {
+    SCOPED_TRACE(to.x());
+    frm.move(to);
+    EXPECT_TRUE(WaitFor([&] { return frm.pos() == ExpectedPlace(); }, 2000))
+        << frm.pos().x() << "," << frm.pos().y();
+  }
 }
 
 TEST_F(MainFrmTest, StatusBarPanelsWithTheirWidthsAndAlignments) {
@@ -602,6 +618,44 @@ TEST_F(MainFrmTest, ATimerTickDuringACommandIsHeldAndAClickIgnored) {
   EXPECT_EQ(commands_->calls, (std::vector<std::string>{"SetUpdateLog " + app_.dir_with_sep(),
                                                          "ApplyNewestUpdate", "CheckForUpdate"}));
   EXPECT_TRUE(frm.gate().Held().empty());
+}
+
+// Quitting is never refused for another reason: a tray "&Quit" chosen
+// while another command's box is up is asked as soon as that command ends.
+TEST_F(MainFrmTest, AQuitDuringACommandIsAskedWhenTheCommandEnds) {
+  struct Case {
+    const char* name;
+    QMessageBox::StandardButton answer;
+    bool program_ends;
+  };
+  const Case cases[] = {{"Yes ends", QMessageBox::Yes, true},
+                        {"No hides", QMessageBox::No, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program_ends_ = 0;
+    Tmain_frm& frm = Create();
+    frm.show();
+    std::vector<std::string> held;
+    int ends_during_command = -1;
+    commands_->on_check = [&](AppState&, WindowPort& window) {
+      window.ShowSelfClosingMessage("No update is available for your system at this time.",
+                                    MsgType::Information, kOk, std::chrono::seconds(30));
+      frm.tray_menu()->findChild<QAction*>("Quit1")->trigger();
+      held = frm.gate().Held();
+      ends_during_command = program_ends_;
+    };
+    BoxAnswerer answer({QMessageBox::Ok, c.answer}, 20);
+    Child<QPushButton>("check_but")->click();
+
+    EXPECT_EQ(held, (std::vector<std::string>{"quit"}));
+    EXPECT_EQ(ends_during_command, 0);
+    ASSERT_EQ(answer.seen().size(), 2u);
+    EXPECT_EQ(answer.seen()[1].text,
+              "Close QX Updater, Are you sure\nYou will not be notified about updates!");
+    EXPECT_EQ(program_ends_, c.program_ends ? 1 : 0);
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_TRUE(frm.gate().Held().empty());
+  }
 }
 
 // A second start or a tray restore that arrives while a command runs (the

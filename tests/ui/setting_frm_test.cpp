@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/ini_file.h"
@@ -57,6 +60,27 @@ TEST_F(SettingFrmTest, HasTheControlsUnderTheirNames) {
   ASSERT_NE(save, nullptr);
   EXPECT_EQ(save->text(), "&Save");
   EXPECT_EQ(save->geometry(), QRect(645, 120, 75, 25));
+}
+
+// Opened from the main window at the lower right, the dialog still stands
+// in the middle of the screen, every time it is shown.
+TEST_F(SettingFrmTest, OpensCentredOnTheScreenNotOverItsOwner) {
+  QWidget owner;
+  owner.setFixedSize(667, 670);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  owner.move(screen.right() - 667 - 25, screen.bottom() - 670 - 50);
+  owner.show();
+  Tsetting_frm dlg(state_, dialogs_, &owner);
+  for (int shown = 0; shown < 2; ++shown) {
+    SCOPED_TRACE(shown);
+    dlg.show();
+    const QRect frame = dlg.frameGeometry();
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
+    EXPECT_TRUE(screen.contains(frame));
+    dlg.reject();
+    dlg.move(screen.right() - 200, screen.bottom() - 100);  // moved away while hidden
+  }
 }
 
 TEST_F(SettingFrmTest, CreationCopiesTheSettingsOnceAndUnsavedEditsSurviveClosing) {
