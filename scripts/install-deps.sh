@@ -29,8 +29,9 @@ packages=(
   python3 python3-dbf shapelib python3-pyftpdlib zip unzip
   # end-to-end runs of the real executable
   xvfb xauth x11-utils trayer xdotool
-  # ... and one of them under a window manager, which frames the window
-  openbox
+  # ... and one of them under a window manager, which frames the window;
+  # the run command adds a compositor, so the fade to the tray shows
+  openbox xcompmgr
   # end-to-end runs read the windows' texts through the accessibility bus
   dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 faketime
   # the operator's guide (groff -ms through gropdf, pictures by img2pdf)
