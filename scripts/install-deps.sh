@@ -30,8 +30,9 @@ packages=(
   # end-to-end runs of the real executable
   xvfb xauth x11-utils trayer xdotool
   # ... and one of them under a window manager, which frames the window;
-  # the run command adds a compositor, so the fade to the tray shows
-  openbox xcompmgr
+  # the run command and the tutorial recorder add a compositor, so that
+  # the fade to the tray shows
+  openbox picom
   # end-to-end runs read the windows' texts through the accessibility bus
   dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 faketime
   # the operator's guide (groff -ms through gropdf, pictures by img2pdf)

@@ -60,7 +60,7 @@ if [ -z "${DISPLAY:-}" ]; then
   rm -f "$displayfd"
   openbox >/dev/null 2>&1 &
   wm_pid=$!
-  xcompmgr >/dev/null 2>&1 &
+  picom --backend xrender --config /dev/null >/dev/null 2>&1 &
   compositor_pid=$!
   # The tray host docks once the window manager manages the screen.
   for _ in $(seq 1 100); do
