@@ -92,9 +92,6 @@ start_session() {
     --SetDockType true >/dev/null 2>&1 &
   trayer_pid=$!
   sleep 1
-  # A desktop colour (set while a client is connected: the server resets
-  # the root window when its last client leaves).
-  xsetroot -solid '#3b6e8f'
 }
 
 # Captions: each one shows from when it is given until the next one.
