@@ -29,8 +29,10 @@ packages=(
   python3 python3-dbf shapelib python3-pyftpdlib zip unzip
   # end-to-end runs of the real executable
   xvfb xauth x11-utils trayer xdotool
-  # ... and one of them under a window manager, which frames the window
-  openbox
+  # ... and one of them under a window manager, which frames the window;
+  # the run command and the tutorial recorder add a compositor, so that
+  # the fade to the tray shows
+  openbox picom
   # end-to-end runs read the windows' texts through the accessibility bus
   dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 faketime
   # HELP opens the operator's guide through xdg-open in a PDF viewer

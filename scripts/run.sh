@@ -22,12 +22,17 @@ done
 "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=OFF
 
 xvfb_pid=""
+wm_pid=""
+compositor_pid=""
 trayer_pid=""
 demo_server_pid=""
 cleanup() {
   if declare -F demo_stop >/dev/null; then demo_stop; fi
-  [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  # What runs on the display goes before the display itself.
+  local pid
+  for pid in "$trayer_pid" "$compositor_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  done
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -43,7 +48,9 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 fi
 
-# Without a display, start a virtual one with a tray host.
+# Without a display, start a virtual one as an operator's desktop: a window
+# manager (title bars, the close and minimise boxes), a compositor (window
+# opacity, so the fade to the tray shows) and a tray host.
 if [ -z "${DISPLAY:-}" ]; then
   displayfd=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfd" >/dev/null 2>&1 &
@@ -51,11 +58,21 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 1 100); do [ -s "$displayfd" ] && break; sleep 0.1; done
   export DISPLAY=":$(head -n1 "$displayfd")"
   rm -f "$displayfd"
+  openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  picom --backend xrender --config /dev/null >/dev/null 2>&1 &
+  compositor_pid=$!
+  # The tray host docks once the window manager manages the screen.
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
   trayer --edge bottom --align right --widthtype request --height 24 \
     --transparent false --tint 0xc0c0c0 >/dev/null 2>&1 &
   trayer_pid=$!
   export QT_QPA_PLATFORM=xcb
-  echo "run: no display found; started Xvfb on $DISPLAY with a tray host."
+  echo "run: no display found; started Xvfb on $DISPLAY with a window manager,"
+  echo "     a compositor and a tray host."
   echo "     To see the screen: DISPLAY=$DISPLAY import -window root screen.png"
 fi
 
