@@ -15,6 +15,9 @@ packages=(
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
   libcurl4-openssl-dev libzip-dev
+  # the self-update's SHA-256 and Ed25519 signature check; the vendor's
+  # signing script (scripts/sign_update.py) uses python3-cryptography
+  libsodium-dev python3-cryptography
   # sanitizers and libFuzzer
   clang libclang-rt-14-dev
   # test fixtures: PE executables, dBase tables, ZIP archives, FTP server

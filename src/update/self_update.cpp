@@ -29,6 +29,7 @@
 #include "platform/qx_error.h"
 #include "platform/replace_file.h"
 #include "update/sha256.h"
+#include "update/update_signature.h"
 
 namespace qx {
 namespace {
@@ -114,6 +115,7 @@ ControlFileReading ParseControlFile(std::string_view bytes) {
   offer.file = Trim(ini.ReadString(kSelfUpdateSignature, "file", ""));
   const std::string size_text = Trim(ini.ReadString(kSelfUpdateSignature, "size", ""));
   offer.sha256 = AsciiLower(Trim(ini.ReadString(kSelfUpdateSignature, "sha256", "")));
+  offer.signature = AsciiLower(Trim(ini.ReadString(kSelfUpdateSignature, "signature", "")));
 
   std::vector<std::uint32_t> parts;
   if (!ParseVersionParts(offer.version, parts)) {
@@ -133,6 +135,10 @@ ControlFileReading ParseControlFile(std::string_view bytes) {
   }
   if (!IsSha256Hex(offer.sha256)) {
     out.error = "the control file gives no valid SHA-256 (\"" + offer.sha256 + "\")";
+    return out;
+  }
+  if (!offer.signature.empty() && !IsSignatureHex(offer.signature)) {
+    out.error = "the control file gives no valid signature (\"" + offer.signature + "\")";
     return out;
   }
   out.offer = offer;
@@ -189,6 +195,7 @@ SelfUpdateSettings MakeSelfUpdateSettings(const UpdateServer& server,
   s.timeouts = server.timeouts;
   s.own_exe_path = own_exe_path;
   s.own_version = GetFileVersionText(own_exe_path);
+  s.public_key = BuildPublicKey();
   s.app_dir = FolderOf(own_exe_path);
   s.arguments = arguments;
   return s;
@@ -347,6 +354,19 @@ WizardResult SelfUpdater::Install(
     discard();
     return fail("SHA-256 mismatch: expected " + offer.sha256 + ", got " +
                 (hash ? *hash : std::string("an unreadable file")));
+  }
+  // The SHA-256 comes from the same account as the file: it guards against a
+  // cut transfer, the signature against a replaced file.
+  if (!settings_.public_key.empty()) {
+    if (offer.signature.empty()) {
+      discard();
+      return fail("the new file is not signed, and this utility installs only signed updates");
+    }
+    if (const auto wrong = CheckFileSignature(fresh, offer.signature, settings_.public_key)) {
+      discard();
+      return fail("signature refused: " + *wrong);
+    }
+    log_.Write("Signature verified");
   }
   // The control file may name a version the file is not: installing it
   // would offer the same update again at every start.

@@ -11,6 +11,8 @@
 //   file=qx_update         bare name of the new executable on the account
 //   size=1234567           its size in bytes
 //   sha256=<64 hex digits> its SHA-256
+//   signature=<128 hex>    Ed25519 signature of the file by the vendor's key;
+//                          required when the build carries a public key
 //
 // The new executable is fetched in passive mode into the utility's folder
 // under a temporary name, checked against size, SHA-256 and the version
@@ -49,7 +51,8 @@ struct SelfUpdateOffer {
   std::string version;
   std::string file;
   std::int64_t size = 0;
-  std::string sha256;  // lower case
+  std::string sha256;     // lower case
+  std::string signature;  // lower case; empty when the control file has none
 };
 
 // The offer in a control file, or the reason it is not usable.
@@ -80,6 +83,9 @@ struct SelfUpdateSettings {
   FtpTimeouts timeouts;
   std::string own_exe_path;  // the running executable, a path of this machine
   std::string own_version;   // its FileVersion text
+  // The vendor's Ed25519 public key (hex). With one, only a file signed
+  // with its secret key is installed; empty, a signature is not asked for.
+  std::string public_key;
   // Its folder, with the trailing separator: where the control file and the
   // new executable go.
   std::string app_dir;
@@ -104,7 +110,8 @@ struct SelfUpdateSettings {
 
 // What the entry sequence gives its self-update: the server, account and
 // time-outs of `server`, the running executable with the FileVersion read
-// from it and its folder, and the parameters to restart with. No log yet.
+// from it and its folder, the public key of the build, and the parameters
+// to restart with. No log yet.
 SelfUpdateSettings MakeSelfUpdateSettings(const UpdateServer& server,
                                           const std::string& own_exe_path,
                                           const std::vector<std::string>& arguments);

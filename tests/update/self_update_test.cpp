@@ -7,6 +7,7 @@
 #endif
 
 #include <gmock/gmock.h>
+#include <sodium.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,15 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/instance_guard.h"
 #include "platform/path_text.h"
 #include "platform/pos_path.h"
 #include "platform/qx_error.h"
+#include "support/linux_program.h"
 #include "support/process.h"
 #include "support/recording_progress.h"
 #include "support/update_world.h"
 #include "update/self_update.h"
 #include "update/sha256.h"
+#include "update/update_signature.h"
 
 namespace qx {
 namespace {
@@ -67,6 +71,27 @@ std::string NotRunnable(std::string bytes) {
 #endif
   return bytes;
 }
+
+// An Ed25519 key pair as the vendor holds it, made by libsodium.
+struct VendorKey {
+  unsigned char public_key[crypto_sign_PUBLICKEYBYTES];
+  unsigned char secret_key[crypto_sign_SECRETKEYBYTES];
+  VendorKey() {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium does not start");
+    crypto_sign_keypair(public_key, secret_key);
+  }
+  std::string PublicHex() const {
+    char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
+    return sodium_bin2hex(hex, sizeof hex, public_key, sizeof public_key);
+  }
+  std::string Sign(const std::string& bytes) const {
+    unsigned char signature[crypto_sign_BYTES];
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
+                         bytes.size(), secret_key);
+    char hex[2 * crypto_sign_BYTES + 1];
+    return sodium_bin2hex(hex, sizeof hex, signature, sizeof signature);
+  }
+};
 
 // An environment variable set for one scope.
 class ScopedVariable {
@@ -193,6 +218,10 @@ TEST_F(SelfUpdateTest, NewVersionAvailableReadsTheControlFile) {
       {"version with empty part", ControlFile("1..1", "qx_update_101", size, sha), "1.0.0", false,
        "no valid version"},
       {"own version unknown", good_control, "", false, "cannot be compared"},
+      {"signature not hex", good_control + "signature=" + std::string(128, 'x') + "\r\n", "1.0.0",
+       false, "no valid signature"},
+      {"signature cut short", good_control + "signature=" + std::string(127, 'a') + "\r\n",
+       "1.0.0", false, "no valid signature"},
       // A good offer followed by more than a control file may hold.
       {"far too large", good_control + std::string(kControlFileSizeLimit, ';'), "1.0.0", false,
        "more than the 65536 a control file may have"},
@@ -525,6 +554,94 @@ TEST_F(SelfUpdateTest, AVersionThatDoesNotStartIsTakenOutAndTheOldOnePutBack) {
                               Sha256Hex(new_bytes)));
   SelfUpdater later(settings, webwiz);
   EXPECT_TRUE(later.NewVersionAvailable());
+}
+
+// A build that carries a public key installs only a file signed with its
+// secret key; a build without one installs unsigned and signed files alike,
+// as servers without signatures expect.
+TEST_F(SelfUpdateTest, ABuildWithAKeyInstallsOnlyFilesSignedWithIt) {
+  const VendorKey vendor;
+  const VendorKey stranger;
+  const auto signed_by = [&](const std::string& signature) {
+    return good_control + "signature=" + signature + "\r\n";
+  };
+  std::string one_digit_off = vendor.Sign(new_bytes);
+  one_digit_off[7] = one_digit_off[7] == '0' ? '1' : '0';
+  struct Case {
+    const char* name;
+    std::string key;  // of the build
+    std::string control;
+    bool installed;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"signed with the build's key", vendor.PublicHex(), signed_by(vendor.Sign(new_bytes)), true,
+       "Signature verified"},
+      {"key given in capitals", AsciiUpper(vendor.PublicHex()),
+       signed_by(AsciiUpper(vendor.Sign(new_bytes))), true, "Signature verified"},
+      {"unsigned", vendor.PublicHex(), good_control, false, "the new file is not signed"},
+      {"signed with another key", vendor.PublicHex(), signed_by(stranger.Sign(new_bytes)), false,
+       "signature refused: the signature does not match"},
+      {"signature of another file", vendor.PublicHex(), signed_by(vendor.Sign(old_bytes)), false,
+       "signature refused: the signature does not match"},
+      {"signature with one digit changed", vendor.PublicHex(), signed_by(one_digit_off), false,
+       "signature refused: the signature does not match"},
+      {"no key, unsigned", "", good_control, true, "version 1.0.1 verified"},
+      {"no key, signed", "", signed_by(stranger.Sign(new_bytes)), true, "version 1.0.1 verified"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeepWorkingFolder keep;
+    fs::remove(own);
+    fs::copy_file(Probe("old"), own);
+    fs::remove(app.file("qx_update.old"));
+    fs::remove(app.file("update.log"));
+    restarts.clear();
+    test::WriteFile(server.update_file("qx_update.INF"), c.control);
+    settings.public_key = c.key;
+    SelfUpdater webup(settings, webwiz);
+    ASSERT_TRUE(webup.NewVersionAvailable()) << Log();
+    const WizardResult result = webup.Install(nullptr);
+    EXPECT_EQ(result.installed, c.installed) << result.message;
+    EXPECT_THAT(Log(), HasSubstr(c.logged));
+    EXPECT_EQ(test::ReadFile(own), c.installed ? new_bytes : old_bytes);
+    EXPECT_EQ(restarts.size(), c.installed ? 1u : 0u);
+    EXPECT_FALSE(fs::exists(own + ".new"));
+  }
+  EXPECT_THAT(Log(), Not(HasSubstr("Signature verified")));
+}
+
+// The vendor's script makes the key pair and the signed control file that
+// a build with its public key accepts.
+TEST_F(SelfUpdateTest, TheSigningScriptMakesAControlFileTheUtilityAccepts) {
+  KeepWorkingFolder keep;
+  test::TempDir vendor;
+  const std::string script =
+      test::LinuxPath(fs::path(QX_SOURCE_DIR) / "scripts" / "sign_update.py");
+  const auto run = [&](const std::string& arguments) {
+    return test::Capture("/usr/bin/python3 '" + script + "' " + arguments);
+  };
+  const std::string secret = test::LinuxPath(vendor.file("vendor.key"));
+  const std::string pub = test::LinuxPath(vendor.file("vendor.pub"));
+  EXPECT_THAT(run("keygen --secret-key '" + secret + "' --public-key '" + pub + "'"),
+              HasSubstr("-DQX_UPDATE_PUBLIC_KEY="));
+  test::WriteFile(vendor.file("qx_update_101"), new_bytes);
+  run("control --secret-key '" + secret + "' --version 1.0.1 --executable '" +
+      test::LinuxPath(vendor.file("qx_update_101")) + "' --file qx_update_101 --output '" +
+      test::LinuxPath(server.update_file("qx_update.INF")) + "'");
+  // A second key pair never replaces the first.
+  run("keygen --secret-key '" + secret + "' --public-key '" + pub + "' 2>/dev/null");
+
+  std::string key = test::ReadFile(vendor.file("vendor.pub"));
+  key.erase(key.find_last_not_of("\r\n") + 1);
+  ASSERT_TRUE(IsPublicKeyHex(key)) << key;
+  settings.public_key = key;
+  SelfUpdater webup(settings, webwiz);
+  ASSERT_TRUE(webup.NewVersionAvailable()) << Log();
+  const WizardResult result = webup.Install(nullptr);
+  EXPECT_TRUE(result.installed) << result.message;
+  EXPECT_EQ(test::ReadFile(own), new_bytes);
+  EXPECT_THAT(Log(), HasSubstr("Signature verified"));
 }
 
 TEST_F(SelfUpdateTest, WizardWithoutAnOfferInstallsNothing) {
