@@ -29,6 +29,9 @@ packages=(
   # (cmake/QxThirdParty.cmake): apt-get source, dpkg-source, patch, and
   # zlib for mingw-w64
   debian-archive-keyring dpkg-dev patch libz-mingw-w64-dev
+  # ... and libsodium for Windows, whose Debian source has no configure
+  # script made yet
+  autoconf automake libtool
   python3 python3-dbf shapelib python3-pyftpdlib zip unzip
   # end-to-end runs of the real executable
   xvfb xauth x11-utils trayer xdotool

@@ -72,12 +72,10 @@ int main(int argc, char** argv) {
   qx::ui::SelfUpdateWizard webwiz;
   qx::SelfUpdateSettings self_update_settings = qx::MakeSelfUpdateSettings(server, own_exe, parameters);
   // The new version starts beside this one and confirms through the guard;
-  // once it has, this one leaves without the quit question.
+  // once it has, this one leaves without the quit question (the instance is
+  // released at the end of main, after the activation socket's watcher).
   self_update_settings.guard = &qx::ProcessInstanceGuard();
-  self_update_settings.end_process = [] {
-    qx::ReleaseInstance();
-    QCoreApplication::exit(0);
-  };
+  self_update_settings.end_process = [] { QCoreApplication::exit(0); };
   qx::SelfUpdater self_update(std::move(self_update_settings), webwiz);
   const qx::SystemClock clock;
   qx::UpdateCommands commands(server, self_update, clock, qx::platform::RegionalMonthAbbrev);
