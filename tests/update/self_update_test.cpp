@@ -25,6 +25,7 @@
 #include "support/linux_program.h"
 #include "support/process.h"
 #include "support/recording_progress.h"
+#include "support/scoped_env.h"
 #include "support/update_world.h"
 #include "update/self_update.h"
 #include "update/sha256.h"
@@ -91,28 +92,6 @@ struct VendorKey {
     char hex[2 * crypto_sign_BYTES + 1];
     return sodium_bin2hex(hex, sizeof hex, signature, sizeof signature);
   }
-};
-
-// An environment variable set for one scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-#ifdef _WIN32
-    _putenv_s(name, value.c_str());
-#else
-    ::setenv(name, value.c_str(), 1);
-#endif
-  }
-  ~ScopedVariable() {
-#ifdef _WIN32
-    _putenv_s(name_, "");
-#else
-    ::unsetenv(name_);
-#endif
-  }
-
- private:
-  const char* name_;
 };
 
 // The working folder, put back after a test that lets the wizard change it.
@@ -451,7 +430,7 @@ TEST_F(SelfUpdateTest, WizardHandsTheInstanceOverToTheNewVersion) {
   platform::InstanceGuard ordinary(own);
   EXPECT_TRUE(ordinary.ActivatePreviousInstance(ordinary.ApplicationWindowHandle(), 1));
   {
-    ScopedVariable forged(platform::kHandOverVariable, std::string(32, 'a'));
+    test::ScopedEnv forged(platform::kHandOverVariable, std::string(32, 'a'));
     platform::InstanceGuard claiming(own);
     EXPECT_TRUE(claiming.ActivatePreviousInstance(claiming.ApplicationWindowHandle(), 1));
   }
