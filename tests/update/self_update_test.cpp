@@ -427,8 +427,11 @@ TEST_F(SelfUpdateTest, WizardHandsTheInstanceOverToTheNewVersion) {
 
   // Both run now: an ordinary start is refused, and so is one that claims
   // a hand-over nobody offered it.
-  platform::InstanceGuard ordinary(own);
-  EXPECT_TRUE(ordinary.ActivatePreviousInstance(ordinary.ApplicationWindowHandle(), 1));
+  // (Each refused start lets go of the record as its process would, by ending.)
+  {
+    platform::InstanceGuard ordinary(own);
+    EXPECT_TRUE(ordinary.ActivatePreviousInstance(ordinary.ApplicationWindowHandle(), 1));
+  }
   {
     test::ScopedEnv forged(platform::kHandOverVariable, std::string(32, 'a'));
     platform::InstanceGuard claiming(own);
