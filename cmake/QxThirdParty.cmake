@@ -5,9 +5,14 @@
 #    because Debian's shared libcurl brings its TLS, LDAP, SSH, RTMP and
 #    Kerberos libraries into every start of the utility, which speaks
 #    plain FTP only. QX_SYSTEM_CURL takes the system's instead;
-#  - for Windows also libzip (deflate through Debian's mingw zlib, bzip2)
-#    and libbz2 (QX_SYSTEM_LIBZIP: the system's), and libsodium with its
-#    own configure script (QX_SYSTEM_SODIUM: the system's).
+#  - libzip with deflate and bzip2 and no encryption (the update archives
+#    have none), and libbz2: Debian's shared libzip brings its crypto
+#    library (libcrypto, about 4 MB mapped) into every start of the
+#    utility, and Windows has no libzip at all. Deflate goes through the
+#    system's zlib (on Windows Debian's mingw build). QX_SYSTEM_LIBZIP takes
+#    the system's libzip instead;
+#  - for Windows libsodium, with its own configure script (Debian has no
+#    mingw build of it; QX_SYSTEM_SODIUM: the system's).
 # On a build machine that is not Debian (a Windows one with MSYS2 or vcpkg)
 # both options default to the system's libraries.
 # They are built while the build folder is configured, into
@@ -30,7 +35,7 @@ option(QX_SYSTEM_SODIUM
   "Windows build: use the system's libsodium instead of the one built from Debian's source"
   ${qx_tp_default_system})
 option(QX_SYSTEM_LIBZIP
-  "Windows build: use the system's libzip instead of the one built from Debian's source"
+  "Use the system's libzip instead of the one built from Debian's source"
   ${qx_tp_default_system})
 set(QX_THIRDPARTY_DIR ${CMAKE_BINARY_DIR}/thirdparty CACHE PATH
   "Where the third-party libraries are fetched, built and installed")
@@ -178,7 +183,7 @@ set(qx_tp_packages "")
 if(QX_BUILD_NETWORK AND NOT QX_SYSTEM_CURL)
   list(APPEND qx_tp_packages curl)
 endif()
-if(WIN32 AND QX_BUILD_INSTALL AND NOT QX_SYSTEM_LIBZIP)
+if(QX_BUILD_INSTALL AND NOT QX_SYSTEM_LIBZIP)
   list(APPEND qx_tp_packages bzip2 libzip)
 endif()
 if(WIN32 AND QX_BUILD_NETWORK AND NOT QX_SYSTEM_SODIUM)
@@ -212,17 +217,28 @@ elseif(CURL_DIR MATCHES "^${QX_THIRDPARTY_DIR}/")
   unset(CURL_DIR CACHE)
 endif()
 
-if(WIN32 AND QX_BUILD_INSTALL AND NOT QX_SYSTEM_LIBZIP)
-  # zlib is Debian's mingw build (libz-mingw-w64-dev); its import library
-  # would need zlib1.dll beside the program, so the static one, by name.
-  set(QX_MINGW_LIBZ ${CMAKE_FIND_ROOT_PATH}/lib/libz.a)
-  set(QX_MINGW_ZLIB_INCLUDE ${CMAKE_FIND_ROOT_PATH}/include)
-  if(NOT EXISTS ${QX_MINGW_LIBZ} OR NOT EXISTS ${QX_MINGW_ZLIB_INCLUDE}/zlib.h)
-    message(FATAL_ERROR "no static zlib for mingw-w64 in ${CMAKE_FIND_ROOT_PATH} "
-      "(Debian package libz-mingw-w64-dev; scripts/install-deps.sh installs it)")
+if(QX_BUILD_INSTALL AND NOT QX_SYSTEM_LIBZIP)
+  if(WIN32)
+    # zlib is Debian's mingw build (libz-mingw-w64-dev); its import library
+    # would need zlib1.dll beside the program, so the static one, by name.
+    set(QX_MINGW_LIBZ ${CMAKE_FIND_ROOT_PATH}/lib/libz.a)
+    set(QX_MINGW_ZLIB_INCLUDE ${CMAKE_FIND_ROOT_PATH}/include)
+    if(NOT EXISTS ${QX_MINGW_LIBZ} OR NOT EXISTS ${QX_MINGW_ZLIB_INCLUDE}/zlib.h)
+      message(FATAL_ERROR "no static zlib for mingw-w64 in ${CMAKE_FIND_ROOT_PATH} "
+        "(Debian package libz-mingw-w64-dev; scripts/install-deps.sh installs it)")
+    endif()
+    set(ZLIB_LIBRARY ${QX_MINGW_LIBZ} CACHE FILEPATH "zlib, static (libz-mingw-w64-dev)" FORCE)
+    set(ZLIB_INCLUDE_DIR ${QX_MINGW_ZLIB_INCLUDE} CACHE PATH "zlib's header" FORCE)
+    set(qx_tp_zlib ${QX_MINGW_LIBZ})
+    set(qx_tp_zlib_include ${QX_MINGW_ZLIB_INCLUDE})
+    set(qx_tp_libzip_system_libs advapi32)
+  else()
+    # The system's shared zlib: Qt loads it anyway.
+    find_package(ZLIB REQUIRED)
+    set(qx_tp_zlib ${ZLIB_LIBRARIES})
+    set(qx_tp_zlib_include ${ZLIB_INCLUDE_DIRS})
+    set(qx_tp_libzip_system_libs "")
   endif()
-  set(ZLIB_LIBRARY ${QX_MINGW_LIBZ} CACHE FILEPATH "zlib, static (libz-mingw-w64-dev)" FORCE)
-  set(ZLIB_INCLUDE_DIR ${QX_MINGW_ZLIB_INCLUDE} CACHE PATH "zlib's header" FORCE)
 
   qx_thirdparty_source(bzip2)
   qx_thirdparty_build(bzip2 ${qx_tp_patches}/bzip2 "${qx_tp_bzip2_version}"
@@ -233,15 +249,15 @@ if(WIN32 AND QX_BUILD_INSTALL AND NOT QX_SYSTEM_LIBZIP)
     -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
     # No encryption (the update archives have none), no xz or zstd.
     -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF
-    -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_LZMA=OFF -DENABLE_BZIP2=ON
-    -DZLIB_LIBRARY=${QX_MINGW_LIBZ} -DZLIB_INCLUDE_DIR=${QX_MINGW_ZLIB_INCLUDE}
+    -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_BZIP2=ON
+    -DZLIB_LIBRARY=${qx_tp_zlib} -DZLIB_INCLUDE_DIR=${qx_tp_zlib_include}
     -DBZIP2_LIBRARY_RELEASE=${qx_tp_prefix}/lib/libbz2.a -DBZIP2_INCLUDE_DIR=${qx_tp_prefix}/include)
 
   add_library(QxThirdParty::libzip STATIC IMPORTED GLOBAL)
   set_target_properties(QxThirdParty::libzip PROPERTIES
     IMPORTED_LOCATION ${qx_tp_prefix}/lib/libzip.a
     INTERFACE_INCLUDE_DIRECTORIES ${qx_tp_prefix}/include
-    INTERFACE_LINK_LIBRARIES "${qx_tp_prefix}/lib/libbz2.a;${QX_MINGW_LIBZ};advapi32")
+    INTERFACE_LINK_LIBRARIES "${qx_tp_prefix}/lib/libbz2.a;${qx_tp_zlib};${qx_tp_libzip_system_libs}")
 endif()
 
 # libsodium (SHA-256 and the self-update's Ed25519 signatures): Debian has

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (with the core, update and install
 # layers their parsers live in) and runs each for a while. No parser here
-# reaches libcurl: the system's serves, rather than a third build of the
-# FTP-only one.
+# reaches libcurl or libzip: the system's serve, rather than a third build
+# of the lean ones.
 #   scripts/fuzz.sh [seconds-per-target]   (default 20)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +13,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
   -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_UI=OFF \
-  -DQX_SYSTEM_CURL=ON >/dev/null
+  -DQX_SYSTEM_CURL=ON -DQX_SYSTEM_LIBZIP=ON >/dev/null
 ninja -C "$build" $(cd "$root/tests/fuzz" && ls *_fuzz.cpp | sed 's/\.cpp$//')
 
 status=0
