@@ -65,6 +65,16 @@ run_unzip() {
   unzip -o -q "$work/bench.zip" -d "$work/out"
   echo $(( ($(ns) - t0) / 1000000 ))
 }
+run_qx_check() {
+  local t0; t0=$(ns)
+  "$bench_bin" --check "$work/bench.zip"
+  echo $(( ($(ns) - t0) / 1000000 ))
+}
+run_unzip_test() {
+  local t0; t0=$(ns)
+  unzip -t -q "$work/bench.zip" >/dev/null
+  echo $(( ($(ns) - t0) / 1000000 ))
+}
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 run_qx >/dev/null
@@ -89,3 +99,16 @@ echo "archive: $count entries, ${tree_mb} MB unpacked, ${archive_mb} MB packed (
 echo "ZipExtractor ms: ${qx_ms[*]}  median $qx_med"
 echo "unzip -o -q  ms: ${unzip_ms[*]}  median $unzip_med"
 awk -v a="$qx_med" -v b="$unzip_med" 'BEGIN { printf "ratio ZipExtractor / unzip: %.2f\n", a / b }'
+
+# The read-back a copy in the update folder passes before it is used: every
+# entry inflated and its CRC compared, nothing written.
+check_ms=(); test_ms=()
+for ((i = 0; i < runs; i++)); do
+  check_ms+=("$(run_qx_check)")
+  test_ms+=("$(run_unzip_test)")
+done
+check_med=$(median "${check_ms[@]}")
+test_med=$(median "${test_ms[@]}")
+echo "read-back check ms: ${check_ms[*]}  median $check_med"
+echo "unzip -t -q     ms: ${test_ms[*]}  median $test_med"
+awk -v a="$check_med" -v b="$test_med" 'BEGIN { printf "ratio read-back / unzip -t: %.2f\n", a / b }'

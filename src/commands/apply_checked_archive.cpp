@@ -1,7 +1,10 @@
 #include "commands/apply_checked_archive.h"
 
+#include "commands/finish_patch.h"
 #include "commands/patch_rules.h"
+#include "commands/unfinished_patch.h"
 #include "commands/unpack_patch_archive.h"
+#include "commands/whole_archive_copy.h"
 #include "update/archive_version.h"
 #include "update/check_steps.h"
 #include "update/patch_archive.h"
@@ -18,6 +21,12 @@ PatchEnd ApplyCheckedArchive(AppState& state, WindowPort& window, const UpdateSe
                              const Clock& clock, const MonthNames& month_names) {
   const SharedState& s = state.shared;
   UpdateState& u = state.update;
+
+  // A half-applied patch is finished first, from a fresh copy as this
+  // entry always takes.
+  if (const auto unfinished = UnfinishedPatch(s.app_dir)) {
+    return FinishUnfinishedPatch(state, window, server, *unfinished, /*fresh_copy=*/true);
+  }
 
   // The state the last check or click left is used as it stands.
   TakeLocalVersion(s.pos_exe_path, u);
@@ -38,10 +47,10 @@ PatchEnd ApplyCheckedArchive(AppState& state, WindowPort& window, const UpdateSe
     return PatchEnd::kNotReached;
   }
 
-  // Always a fresh copy; one that cannot be deleted is used as it is.
+  // Always a fresh copy; one that cannot be deleted is used when whole.
   RemoveArchive(s.app_dir, u.install_archive);
-  if (!HaveArchive(s.app_dir, u.install_archive) &&
-      !FetchArchive(s, window, server, u.install_archive)) {
+  if (!HaveWholeArchive(s, window, u.install_archive) &&
+      !FetchWholeArchive(s, window, server, u.install_archive)) {
     return PatchEnd::kNotReached;
   }
 

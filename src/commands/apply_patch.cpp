@@ -1,7 +1,10 @@
 #include "commands/apply_patch.h"
 
+#include "commands/finish_patch.h"
 #include "commands/patch_rules.h"
+#include "commands/unfinished_patch.h"
 #include "commands/unpack_patch_archive.h"
+#include "commands/whole_archive_copy.h"
 #include "update/archive_version.h"
 #include "update/check_steps.h"
 #include "update/patch_archive.h"
@@ -12,6 +15,11 @@ PatchEnd ApplyNewestUpdate(AppState& state, WindowPort& window, const UpdateServ
                            const Clock& clock, const MonthNames& month_names) {
   const SharedState& s = state.shared;
   UpdateState& u = state.update;
+
+  // A half-applied patch is finished before anything else is considered.
+  if (const auto unfinished = UnfinishedPatch(s.app_dir)) {
+    return FinishUnfinishedPatch(state, window, server, *unfinished, /*fresh_copy=*/false);
+  }
 
   // Before any contact with the server.
   if (PendingUpdateStops(s, window)) return PatchEnd::kPendingUpdate;
@@ -35,9 +43,11 @@ PatchEnd ApplyNewestUpdate(AppState& state, WindowPort& window, const UpdateServ
     window.SetMessagePanel("Error Checking Remote version.");
     return PatchEnd::kBadArchiveName;
   }
-  // A copy already fetched is used as it is.
-  if (!HaveArchive(s.app_dir, u.install_archive) &&
-      !FetchArchive(s, window, server, u.install_archive)) {
+  // A copy already fetched is taken for now; it is read back before it is
+  // unpacked (below), so a click that finds nothing to install costs no
+  // read of it.
+  const bool had_copy = HaveArchive(s.app_dir, u.install_archive);
+  if (!had_copy && !FetchWholeArchive(s, window, server, u.install_archive)) {
     return PatchEnd::kNotReached;
   }
 
@@ -47,6 +57,12 @@ PatchEnd ApplyNewestUpdate(AppState& state, WindowPort& window, const UpdateServ
     window.ShowMessagePos("No update is avaulable at this time.");
     window.HideToTray();
     return PatchEnd::kNoUpdate;
+  }
+  // A copy left by an earlier click may be a cut transfer: fetched afresh
+  // unless it reads back whole.
+  if (had_copy && !HaveWholeArchive(s, window, u.install_archive) &&
+      !FetchWholeArchive(s, window, server, u.install_archive)) {
+    return PatchEnd::kNotReached;
   }
   return UnpackPatchArchive(s, u.install_archive, window, kApplyUpdateQuestion);
 }

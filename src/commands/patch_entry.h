@@ -14,6 +14,7 @@ enum class PatchEnd {
   kBadArchiveName,  // "Error Checking Remote version."
   kNoUpdate,        // the POS already runs that version (or a newer one)
   kDeclined,        // the operator answered No
+  kNoSpace,         // refused before writing: the drive has too little free space
   kComplete,        // unpacked, every item
   kIncomplete,      // unpacked, but items failed
 };

@@ -3,12 +3,14 @@
 #include <zip.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "install/archive_entry_path.h"
+#include "install/open_zip_archive.h"
 #include "platform/ascii.h"
 #include "platform/host_path.h"
 #include "platform/path_text.h"
@@ -59,18 +61,25 @@ bool IsDriveSpelling(std::string_view folder) {
          folder[1] == ':';
 }
 
-// The archive opened read-only, or null with `error` set. On Windows through
-// the file's wide name: libzip would take a narrow one in the code page.
-zip_t* OpenArchive(const fs::path& file, zip_error_t& error) {
-#ifdef _WIN32
-  zip_source_t* source = zip_source_win32w_create(file.c_str(), 0, 0, &error);
-#else
-  zip_source_t* source = zip_source_file_create(file.c_str(), 0, 0, &error);
+bool IsNoSpace(const std::error_code& ec) {
+  return ec == std::errc::no_space_on_device
+#ifdef EDQUOT
+         || ec.value() == EDQUOT
 #endif
-  if (source == nullptr) return nullptr;
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-  if (archive == nullptr) zip_source_free(source);
-  return archive;
+      ;
+}
+
+// The temporary files an interrupted extraction left in `folder`.
+void RemoveStagedLeftovers(const std::string& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(PathFromUtf8(folder.empty() ? "/" : folder), ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const std::string name = PathToUtf8(it->path().filename());
+    std::error_code ignored;
+    if (platform::IsStagedTempName(name) && it->is_regular_file(ignored)) {
+      fs::remove(it->path(), ignored);
+    }
+  }
 }
 
 }  // namespace
@@ -123,7 +132,7 @@ void ZipExtractor::SetFileName(const std::string& path) {
 
   zip_error_t error;
   zip_error_init(&error);
-  archive_ = OpenArchive(file, error);
+  archive_ = OpenZipArchive(file, error);
   if (archive_ == nullptr) {
     const std::string reason = zip_error_strerror(&error);
     zip_error_fini(&error);
@@ -163,6 +172,7 @@ ZipExtractor::Outcome ZipExtractor::ExtractFiles(std::string_view mask) {
   buffer_.resize(kChunk);
 
   Outcome outcome;
+  item_out_of_space_ = false;
   const zip_int64_t count = zip_get_num_entries(archive_, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
@@ -173,10 +183,15 @@ ZipExtractor::Outcome ZipExtractor::ExtractFiles(std::string_view mask) {
       continue;
     }
     if (OnArchiveItemProgress) OnArchiveItemProgress(name);
+    item_out_of_space_ = false;
     std::string failure = raw == nullptr ? std::string("its name cannot be read")
                                          : ExtractItem(index, name, base);
     if (failure.empty()) {
       ++outcome.extracted;
+    } else if (item_out_of_space_) {
+      outcome.out_of_space = true;
+      outcome.out_of_space_item = name;
+      break;
     } else {
       ++outcome.failed;
       if (OnProcessItemFailure) OnProcessItemFailure(name, failure);
@@ -187,6 +202,31 @@ ZipExtractor::Outcome ZipExtractor::ExtractFiles(std::string_view mask) {
     }
   }
   return outcome;
+}
+
+std::uint64_t ZipExtractor::UnpackedSize(std::string_view mask) const {
+  if (archive_ == nullptr) throw QxError("No archive is open to extract.");
+  std::uint64_t total = 0;
+  const zip_int64_t count = zip_get_num_entries(archive_, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+    if ((st.valid & ZIP_STAT_NAME) == 0 || (st.valid & ZIP_STAT_SIZE) == 0) continue;
+    const std::string_view name = st.name;
+    if (name.empty() || name.back() == '/' || !MatchesMask(mask, name)) continue;
+    // Sizes that add up past what a number holds are more than any drive has.
+    total = st.size > UINT64_MAX - total ? UINT64_MAX : total + st.size;
+  }
+  return total;
+}
+
+platform::StagingFolder& ZipExtractor::StagingFor(Folder& folder, const std::string& path) {
+  if (!folder.staging) {
+    if (RemoveLeftovers) RemoveStagedLeftovers(path);
+    folder.staging = std::make_unique<platform::StagingFolder>(path.empty() ? "/" : path);
+  }
+  return *folder.staging;
 }
 
 ZipExtractor::Folder& ZipExtractor::FolderAt(const std::string& path) {
@@ -221,6 +261,7 @@ std::string ZipExtractor::MakeFolder(const std::string& path) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     if (!fs::create_directory(folder, ec) && !fs::is_directory(folder)) {
+      item_out_of_space_ = IsNoSpace(ec);
       return "cannot create the folder " + path +
              (ec ? ": " + ec.message() : std::string(": a file stands there"));
     }
@@ -268,12 +309,12 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
 
   // A folder where the file should go makes the commit fail, and the
   // folder stays as it is.
-  Folder& into = FolderAt(folder);
-  if (!into.staging) {
-    into.staging = std::make_unique<platform::StagingFolder>(folder.empty() ? "/" : folder);
-  }
+  platform::StagingFolder& staging = StagingFor(FolderAt(folder), folder);
   platform::StagedFile out;
-  if (std::string why = out.Open(*into.staging, spelled); !why.empty()) return why;
+  if (std::string why = out.Open(staging, spelled); !why.empty()) {
+    item_out_of_space_ = out.out_of_space();
+    return why;
+  }
   zip_uint64_t total = 0;
   for (;;) {
     const zip_int64_t got = zip_fread(entry.get(), buffer_.data(), buffer_.size());
@@ -281,14 +322,20 @@ std::string ZipExtractor::ExtractItem(std::uint64_t index, const std::string& na
     if (got == 0) break;
     total += static_cast<zip_uint64_t>(got);
     if (total > st.size) return "it holds more data than its header says";
-    if (!out.Write(buffer_.data(), static_cast<std::size_t>(got))) return "cannot write " + target;
+    if (!out.Write(buffer_.data(), static_cast<std::size_t>(got))) {
+      item_out_of_space_ = out.out_of_space();
+      return "cannot write " + target + (item_out_of_space_ ? ": the drive is full" : "");
+    }
     KeepAliveThrottled();
   }
   if (total != st.size) return "its data is shorter than its header says";
 
   const std::optional<std::int64_t> modified =
       (st.valid & ZIP_STAT_MTIME) != 0 ? std::optional<std::int64_t>(st.mtime) : std::nullopt;
-  if (std::string why = out.Commit(modified); !why.empty()) return why;
+  if (std::string why = out.Commit(modified); !why.empty()) {
+    item_out_of_space_ = out.out_of_space();
+    return why;
+  }
   return {};
 }
 

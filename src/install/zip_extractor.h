@@ -7,7 +7,10 @@
 // is whole and its size and CRC-32 match the archive's, so a failed item
 // never leaves a truncated file where a good one stood. A name
 // that could land outside the base folder (see ConfineEntryPath) is a failed
-// item and nothing of it is written; so is a symbolic link.
+// item and nothing of it is written; so is a symbolic link. An archive whose
+// entries overlap, or whose local headers disagree with its directory, does
+// not open. An item that fails for want of space on the drive ends the
+// extraction there: every later item would fail the same way.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +39,11 @@ class ZipExtractor {
     int extracted = 0;  // files and folders written or already there
     int failed = 0;
     int skipped = 0;  // not matching the mask
+    // The extraction stopped at this item for want of space (or of room
+    // for one more file) on the drive; it is not counted as failed and no
+    // failure event was raised for it.
+    bool out_of_space = false;
+    std::string out_of_space_item;
   };
 
   ZipExtractor() = default;
@@ -64,6 +72,16 @@ class ZipExtractor {
   // is not an existing absolute folder.
   Outcome ExtractFiles(std::string_view mask);
 
+  // The bytes the files matching `mask` take once unpacked, as their
+  // headers give them (an entry's data is never allowed beyond its header's
+  // size). Raises QxError when no archive is open.
+  std::uint64_t UnpackedSize(std::string_view mask) const;
+
+  // When set, each folder an extraction writes into is first rid of the
+  // temporary files an interrupted extraction left there (the staged
+  // files' own name form only).
+  bool RemoveLeftovers = false;
+
   ItemProgress OnArchiveItemProgress;
   ItemFailure OnProcessItemFailure;
   // Called between items and now and then during a long one, so that the
@@ -88,6 +106,7 @@ class ZipExtractor {
   std::string SpellingIn(Folder& folder, const std::string& path, const std::string& part);
   // Makes the folder at `path` unless it is there; empty text on success.
   std::string MakeFolder(const std::string& path);
+  platform::StagingFolder& StagingFor(Folder& folder, const std::string& path);
   void KeepAliveThrottled();
   void Close();
 
@@ -100,6 +119,7 @@ class ZipExtractor {
   Folder* last_folder_ = nullptr;
   std::string last_folder_path_;
   std::vector<char> buffer_;
+  bool item_out_of_space_ = false;  // the last item failed for want of space
 };
 
 // '*' and '?' wildcards, ASCII letter case ignored; "*.*" matches every name.

@@ -8,8 +8,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qx::platform {
+
+// Whether `name` has the form of the temporary names staged files take
+// (".qx", twelve lowercase hex digits, ".part"): what an interrupted run
+// may have left behind, and nothing of anyone else's.
+bool IsStagedTempName(std::string_view name);
 
 // The folder staged files go into, opened once for all of them.
 class StagingFolder {
@@ -50,12 +56,17 @@ class StagedFile {
   // otherwise why not, and the file is gone.
   std::string Commit(std::optional<std::int64_t> modified);
 
+  // Whether the last failure of Open, Write or Commit was for want of space
+  // (or of room for one more file) on the drive.
+  bool out_of_space() const { return out_of_space_; }
+
  private:
   void Discard() noexcept;
 
   StagingFolder* folder_ = nullptr;
   std::string name_;
   std::string temp_;  // the temporary name in the folder, when the file has one
+  bool out_of_space_ = false;
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else

@@ -94,6 +94,7 @@ struct FtpSession::Impl {
   CURL* easy = nullptr;
   char errbuf[CURL_ERROR_SIZE] = {};
   bool logged_on = false;
+  bool size_told = false;  // the last download's size was given by the server
   bool cancelled = false;
   std::string base_url;  // ftp://host:port/ of the logon
 
@@ -661,6 +662,7 @@ void FtpSession::Download() {
   CheckRemoteName(action, RemoteFile);
   if (LocalFile.empty()) throw QxError(action + " failed: no local file name was given");
   s.RequireLogon(action);
+  s.size_told = false;
 
   const std::string part = PartialFileName(LocalFile);
   std::error_code ec;
@@ -715,8 +717,11 @@ void FtpSession::Download() {
     discard();
     throw QxError(action + " failed: cannot replace " + LocalFile + " (" + ec.message() + ")");
   }
+  s.size_told = !text && expected >= 0;
   s.Progress(received, received, true);
 }
+
+bool FtpSession::SizeWasTold() const { return impl_->size_told; }
 
 void FtpSession::Upload() {
   Impl& s = *impl_;

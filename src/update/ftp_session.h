@@ -96,6 +96,10 @@ class FtpSession {
   void Logoff();
 
   bool LoggedOn() const;
+  // Whether the last Download was of a size the server gave (in binary
+  // mode, where the bytes must match it). Without it, a transfer cut short
+  // with a reply of success cannot be told from a whole one here.
+  bool SizeWasTold() const;
 
  private:
   struct Impl;

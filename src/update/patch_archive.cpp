@@ -38,11 +38,12 @@ void RemoveArchive(const std::string& app_dir, const std::string& archive) {
 }
 
 bool FetchArchive(const SharedState& shared, WindowPort& window, const UpdateServer& server,
-                  const std::string& archive) {
+                  const std::string& archive, bool* size_told) {
   const auto myftp = LogonMyftp(shared, window, server, FtpSession::kModeBinary);
   if (!myftp) return false;
   window.SetMessagePanel("Downloading patch.");
   DownloadFile(*myftp, archive, ArchivePath(shared.app_dir, archive));
+  if (size_told != nullptr) *size_told = myftp->SizeWasTold();
   myftp->Logoff();
   return true;
 }

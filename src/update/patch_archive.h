@@ -21,16 +21,18 @@ std::string ArchivePath(const std::string& app_dir, const std::string& archive);
 void EnsureUpdateFolder(const std::string& app_dir);
 
 // Whether a copy of the archive is in the update folder. Downloads land under
-// a temporary name and take the archive's name only when complete, so a
-// copy there is never a cut transfer.
+// a temporary name and take the archive's name only when complete as far as
+// the transfer shows; where the server gave no size it cannot show a cut,
+// so the patch entries read a copy back before they use it.
 bool HaveArchive(const std::string& app_dir, const std::string& archive);
 // Deletes the copy, when there is one; a copy that cannot be deleted stays.
 void RemoveArchive(const std::string& app_dir, const std::string& archive);
 
 // The archive fetched into the update folder in a binary session of its own,
 // "Downloading patch." in the message panel. False when the log-on failed.
+// `size_told`, when given, says whether the server gave the file's size.
 bool FetchArchive(const SharedState& shared, WindowPort& window, const UpdateServer& server,
-                  const std::string& archive);
+                  const std::string& archive, bool* size_told = nullptr);
 
 // A listing of `remote` in a binary session of its own, `panel_text` in the
 // message panel; its entries are not used. False when the log-on failed.

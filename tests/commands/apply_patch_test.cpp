@@ -207,17 +207,38 @@ TEST_F(ApplyNewestUpdateTest, EscapingEntriesWriteNothingOutsideTheDriveRoot) {
                                                    "vintaro/last.txt"}));
   // Nothing beside the drive either.
   EXPECT_EQ(w.BesideDrive(), beside_before);
-  EXPECT_EQ(w.Dialogs().size(), 2u + 10u + 1u);  // question, warning, ten refused, outcome
+  // Question, warning, three refused items each in a box of its own, the
+  // other seven counted in one, outcome.
+  const std::vector<std::string> dialogs = w.Dialogs();
+  ASSERT_EQ(dialogs.size(), 2u + 3u + 1u + 1u);
+  EXPECT_EQ(dialogs[5],
+            "ShowMessagePos|There were errors unpacking 7 more items.\rPlease make sure ALL machine "
+            "are out of Vintaro.\rIf they are all out then you will need to shut all machinedown "
+            "except this one. Then try again");
+  EXPECT_EQ(dialogs[6], kIncomplete);
 }
 
-class ApplyNewestUpdateCutTest : public ApplyNewestUpdateTest,
-                          public ::testing::WithParamInterface<test::FtpFault> {};
+// A transfer that ends early, with or without the server telling the size:
+// a size it does not give, or gives wrongly, cannot show the cut.
+struct CutCase {
+  const char* name;
+  std::vector<test::FtpFault> faults;
+};
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(ApplyNewestUpdateCutTest, CutDownloadIsNeverUnpacked) {
-  w.ftp.InjectFault("version300.zip", GetParam());
+class ApplyNewestUpdateCutTest : public ApplyNewestUpdateTest,
+                                 public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(ApplyNewestUpdateCutTest, CutDownloadIsNeverUnpackedNorKept) {
+  for (const test::FtpFault fault : GetParam().faults) w.ftp.InjectFault("version300.zip", fault);
   w.window.answers = {ModalResult::Yes};
 
-  EXPECT_THROW(Click(), QxError);
+  try {
+    Click();
+    ADD_FAILURE() << "no error";
+  } catch (const QxError& e) {
+    EXPECT_NE(std::string(e.what()).find("version300.zip"), std::string::npos) << e.what();
+  }
 
   EXPECT_TRUE(w.Dialogs().empty());
   EXPECT_EQ(w.DriveFiles(), (std::set<std::string>{"vintaro/vintaro.exe"}));
@@ -232,14 +253,47 @@ TEST_P(ApplyNewestUpdateCutTest, CutDownloadIsNeverUnpacked) {
   EXPECT_EQ(w.DriveFiles(), TreeFiles());
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ApplyNewestUpdateCutTest,
-                         ::testing::Values(test::FtpFault::kDropMidway,
-                                           test::FtpFault::kShortWithSuccess));
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ApplyNewestUpdateCutTest,
+    ::testing::Values(
+        CutCase{"Dropped", {test::FtpFault::kDropMidway}},
+        CutCase{"ShortWithSuccess", {test::FtpFault::kShortWithSuccess}},
+        CutCase{"ShortWithoutSize", {test::FtpFault::kNoSize, test::FtpFault::kShortWithSuccess}},
+        CutCase{"ShortWithNegativeSize",
+                {test::FtpFault::kNegativeSize, test::FtpFault::kShortWithSuccess}},
+        CutCase{"ShortWithImpossibleSize",
+                {test::FtpFault::kImpossibleSize, test::FtpFault::kShortWithSuccess}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
+// A copy in the update folder that does not read back whole (a cut
+// transfer an older version kept, a copy put there by hand) is fetched
+// again instead of being offered for ever.
+TEST_F(ApplyNewestUpdateTest, CopyThatIsNotWholeIsFetchedAgain) {
+  for (const char* fixture : {"truncated.zip", "notzip.zip", "empty.zip", "corrupt_infozip.zip"}) {
+    SCOPED_TRACE(fixture);
+    w.InstallPos("vintaro_296.exe");
+    fs::remove_all(w.drive_c() / "vintaro" / "reports");
+    fs::create_directories(w.update_folder());
+    fs::copy_file(ZipFixture(fixture), w.local_archive("version300.zip"),
+                  fs::copy_options::overwrite_existing);
+    w.ftp.ClearCommands();
+    w.window = test::RecordingWindow();
+    w.window.answers = {ModalResult::Yes};
+
+    EXPECT_EQ(Click(), PatchEnd::kComplete);
+
+    EXPECT_EQ(w.Retrieved().back(), "version300.zip");
+    EXPECT_EQ(w.Dialogs(), (std::vector<std::string>{kQuestion, kAllOut, kComplete}));
+    EXPECT_EQ(ReadFile(w.local_archive("version300.zip")), ReadFile(ZipFixture("tree_infozip.zip")));
+    EXPECT_EQ(ReadFile((w.drive_c() / "vintaro/reports/daily.rpt").string()),
+              ReadFile(std::string(QX_FIXTURE_DIR) + "/zip/tree/vintaro/reports/daily.rpt"));
+  }
+}
+
+// What the server offers is not a readable archive: refused before the
+// question, with its name in the error, and not kept.
 TEST_F(ApplyNewestUpdateTest, ArchiveThatCannotBeOpenedRaisesAndLeavesTheWindowUp) {
-  // A copy put there by hand: used as it stands, without a download.
-  fs::create_directories(w.update_folder());
-  fs::copy_file(ZipFixture("truncated.zip"), w.local_archive("version300.zip"));
+  w.PublishArchive("version300.zip", "notzip.zip");
   w.window.answers = {ModalResult::Yes};
 
   try {
@@ -248,8 +302,9 @@ TEST_F(ApplyNewestUpdateTest, ArchiveThatCannotBeOpenedRaisesAndLeavesTheWindowU
   } catch (const QxError& e) {
     EXPECT_NE(std::string(e.what()).find("version300.zip"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(w.Dialogs(), (std::vector<std::string>{kQuestion, kAllOut}));
-  EXPECT_EQ(w.Retrieved(), (std::vector<std::string>{"relnote.txt", "patchnote.txt", "version.ini"}));
+  EXPECT_TRUE(w.Dialogs().empty());
+  EXPECT_EQ(w.Retrieved().back(), "version300.zip");
+  EXPECT_FALSE(fs::exists(w.local_archive("version300.zip")));
   EXPECT_EQ(w.DriveFiles(), (std::set<std::string>{"vintaro/vintaro.exe"}));
   EXPECT_EQ(w.window.hide_to_tray_calls, 0);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "install/whole_archive.h"
 #include "platform/path_text.h"
 #include "platform/qx_error.h"
 #include "support/temp_dir.h"
@@ -315,8 +316,10 @@ TEST(MatchesMaskTest, Wildcards) {
 TEST(ZipExtractorTest, OpeningAnArchiveItCannotReadRaises) {
   TempDir dir;
   fs::create_directories(dir.path() / "folder.zip");
+  // overlap.zip: 500 directory entries sharing one entry's data.
   const std::string cases[] = {kZips + "missing.zip", kZips + "empty.zip", kZips + "notzip.zip",
-                               kZips + "truncated.zip", dir.file("folder.zip")};
+                               kZips + "truncated.zip", dir.file("folder.zip"),
+                               kZips + "overlap.zip"};
   for (const auto& path : cases) {
     ZipExtractor zip;
     try {
@@ -329,6 +332,32 @@ TEST(ZipExtractorTest, OpeningAnArchiveItCannotReadRaises) {
   }
 }
 
+// What the files of an archive take once unpacked, from the headers alone:
+// the bomb's 256 MiB of zeros are known without inflating a byte.
+TEST(ZipExtractorTest, UnpackedSizeAddsUpTheMatchingFiles) {
+  std::uint64_t tree = 0;
+  for (const auto& e : fs::recursive_directory_iterator(kZips + "tree")) {
+    if (e.is_regular_file()) tree += e.file_size();
+  }
+  struct Case {
+    const char* fixture;
+    const char* mask;
+    std::uint64_t size;
+  } cases[] = {
+      {"tree_infozip.zip", "*.*", tree},
+      {"tree_pyzip.zip", "*.*", tree},
+      {"tree_pyzip.zip", "*.exe", fs::file_size(kZips + "tree/vintaro/vintaro.exe")},
+      {"bomb_zeros.zip", "*.*", 256ull * 1024 * 1024},
+      {"many_files.zip", "*.*", 3000},
+  };
+  for (const auto& c : cases) {
+    ZipExtractor zip;
+    zip.SetFileName(kZips + c.fixture);
+    EXPECT_EQ(zip.UnpackedSize(c.mask), c.size) << c.fixture << " " << c.mask;
+  }
+  EXPECT_THROW(ZipExtractor().UnpackedSize("*.*"), QxError);
+}
+
 TEST(ZipExtractorTest, BaseFolderMustExist) {
   TempDir dir;
   ZipExtractor zip;
@@ -339,6 +368,40 @@ TEST(ZipExtractorTest, BaseFolderMustExist) {
   EXPECT_THROW(zip.ExtractFiles("*.*"), QxError);
   EXPECT_FALSE(fs::exists(dir.path() / "no such folder"));
   EXPECT_FALSE(fs::exists("relative"));
+}
+
+// Whole: the directory is there and consistent, and, when asked, every
+// entry reads back to its size and CRC. A cut transfer, overlapping entries
+// or no archive at all fail either check; a flipped byte in an entry only
+// the read-back.
+TEST(WholeArchiveTest, OnlyAnArchiveThatReadsBackWholePasses) {
+  const struct Case {
+    const char* fixture;
+    bool directory;
+    bool every_entry;
+  } cases[] = {
+      {"tree_infozip.zip", true, true},     {"tree_pyzip.zip", true, true},
+      {"zip64_pyzip.zip", true, true},      {"bomb_zeros.zip", true, true},
+      {"empty.zip", false, false},          {"notzip.zip", false, false},
+      {"truncated.zip", false, false},      {"corrupt_infozip.zip", true, false},
+      {"corrupt_pyzip.zip", true, false},   {"overlap.zip", false, false},
+      {"missing.zip", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WholeArchiveProblem(kZips + c.fixture, ArchiveCheck::kDirectory).empty(), c.directory)
+        << c.fixture;
+    int keep_alive = 0;
+    const std::string why =
+        WholeArchiveProblem(kZips + c.fixture, ArchiveCheck::kEveryEntry, [&] { ++keep_alive; });
+    EXPECT_EQ(why.empty(), c.every_entry) << c.fixture << ": " << why;
+  }
+  // A cut at any point of a good archive is seen.
+  TempDir dir;
+  const std::string whole = ReadFile(kZips + "tree_pyzip.zip");
+  for (const std::size_t keep : {whole.size() - 1, whole.size() - 22, whole.size() / 2, std::size_t{100}}) {
+    WriteFile(dir.file("cut.zip"), whole.substr(0, keep));
+    EXPECT_FALSE(WholeArchiveProblem(dir.file("cut.zip")).empty()) << keep;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ const char* FaultName(FtpFault fault) {
     case FtpFault::kNoFinalReply: return "noreply";
     case FtpFault::kCrBeforeEveryLf: return "crcrlf";
     case FtpFault::kNoSize: return "nosize";
+    case FtpFault::kNegativeSize: return "negsize";
+    case FtpFault::kImpossibleSize: return "hugesize";
   }
   return "drop";
 }

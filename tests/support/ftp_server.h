@@ -39,6 +39,8 @@ enum class FtpFault {
   kNoFinalReply,      // the whole file, but the final reply (226) never comes
   kCrBeforeEveryLf,   // ASCII mode: a CR put before every LF, so CRLF arrives as CR CR LF
   kNoSize,            // SIZE is refused: the client does not learn the size
+  kNegativeSize,      // SIZE is answered "213 -5"
+  kImpossibleSize,    // SIZE is answered with a size no file has
 };
 
 // How the whole server misbehaves.
@@ -88,7 +90,8 @@ class FtpServer {
   std::vector<std::string> CommandsNamed(const std::string& command) const;
   void ClearCommands();
 
-  // Make every later download of `remote_name` fail as `fault` says.
+  // Make every later download of `remote_name` fail as `fault` says; faults
+  // add up (a size fault with a cut transfer).
   void InjectFault(const std::string& remote_name, FtpFault fault);
   void InjectFault(FtpServerFault fault);
   void ClearFaults();

@@ -24,6 +24,10 @@ command; each line is "<remote name> <kind>":
   crcrlf   in ASCII mode the server puts its own CR before every LF, also
            where the file has one already (a CRLF file arrives as CR CR LF)
   nosize   the server does not tell the file's size (SIZE is refused)
+  negsize  SIZE is answered "213 -5"
+  hugesize SIZE is answered with a size no file has (thirty nines)
+A name may have several lines: a size fault and a content fault together
+(nosize and short: a cut transfer of a file whose size is not told).
 Lines whose name is "*" concern the whole server:
   * noquit   QUIT is never answered and the connection stays open
   * list450  a listing of a name that is not there is answered 450 (not 550)
@@ -61,6 +65,7 @@ FILE_FAULTS = ("drop", "short", "stall", "trickle", "crcrlf")
 
 
 def read_faults(path):
+    """Each name's set of fault kinds."""
     faults = {}
     if not path:
         return faults
@@ -69,10 +74,18 @@ def read_faults(path):
             for line in f:
                 parts = line.split()
                 if len(parts) == 2:
-                    faults[parts[0]] = parts[1]
+                    faults.setdefault(parts[0], set()).add(parts[1])
     except OSError:
         pass
     return faults
+
+
+def file_fault(kinds):
+    """The one fault of a file's content among `kinds`, or None."""
+    for kind in FILE_FAULTS:
+        if kind in kinds:
+            return kind
+    return None
 
 
 class FaultyFile(io.RawIOBase):
@@ -128,7 +141,7 @@ def make_filesystem(fault_file):
         def open(self, filename, mode):
             f = super().open(filename, mode)
             if "r" in mode:
-                kind = read_faults(fault_file).get(os.path.basename(filename))
+                kind = file_fault(read_faults(fault_file).get(os.path.basename(filename), ()))
                 if kind == "crcrlf" and self.cmd_channel._current_type != "a":
                     kind = None
                 if kind in FILE_FAULTS:
@@ -197,8 +210,8 @@ def main():
     log_path = args.command_log
     transfer_log = args.transfer_log
 
-    def fault_of(name):
-        return read_faults(args.fault_file).get(name)
+    def faults_of(name):
+        return read_faults(args.fault_file).get(name, set())
 
     class Handler(FTPHandler):
         _retr_name = None
@@ -217,26 +230,33 @@ def main():
         def ftp_SIZE(self, path):
             # As a server without the command answers: a 550 would say the
             # file is not there.
-            if fault_of(os.path.basename(path)) == "nosize":
+            faults = faults_of(os.path.basename(path))
+            if "nosize" in faults:
                 self.respond("502 Command not implemented.")
+                return
+            if "negsize" in faults:
+                self.respond("213 -5")
+                return
+            if "hugesize" in faults:
+                self.respond("213 " + "9" * 30)
                 return
             return super().ftp_SIZE(path)
 
         _late_450 = False
 
         def ftp_LIST(self, path):
-            server_fault = fault_of("*")
-            if server_fault == "list450" and not os.path.exists(path):
+            server_faults = faults_of("*")
+            if "list450" in server_faults and not os.path.exists(path):
                 self.respond("450 No files found.")
                 return
-            if server_fault == "list450late" and not os.path.exists(path):
+            if "list450late" in server_faults and not os.path.exists(path):
                 self._late_450 = True
                 self.push_dtp_data(b"", cmd="LIST")
                 return
             return super().ftp_LIST(path)
 
         def ftp_QUIT(self, line):
-            if fault_of("*") == "noquit":
+            if "noquit" in faults_of("*"):
                 return
             return super().ftp_QUIT(line)
 
@@ -245,7 +265,7 @@ def main():
                 self._late_450 = False
                 resp = "450 No files found."
             if (resp.startswith("226") and self._retr_name is not None
-                    and fault_of(self._retr_name) == "noreply"):
+                    and "noreply" in faults_of(self._retr_name)):
                 self._retr_name = None
                 return
             return super().respond(resp, logfun)

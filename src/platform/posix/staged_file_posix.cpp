@@ -53,6 +53,8 @@ int LinkUnnamed(int fd, int dir, const std::string& name) {
   return ::linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
+bool IsOutOfSpace(int code) { return code == ENOSPC || code == EDQUOT; }
+
 std::string Failed(const char* what, const std::string& path, int code) {
   return std::string(what) + " " + path + ": " + std::strerror(code);
 }
@@ -93,6 +95,7 @@ void StagedFile::Discard() noexcept {
 
 std::string StagedFile::Open(StagingFolder& folder, const std::string& name) {
   Discard();
+  out_of_space_ = false;
   folder_ = &folder;
   name_ = name;
   const int dir = folder.Descriptor();
@@ -101,6 +104,10 @@ std::string StagedFile::Open(StagingFolder& folder, const std::string& name) {
   if (CanLinkUnnamed()) {
     fd_ = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) return {};
+    if (IsOutOfSpace(errno)) {
+      out_of_space_ = true;
+      return Failed("cannot create a file in", folder.path(), errno);
+    }
   }
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -109,6 +116,7 @@ std::string StagedFile::Open(StagingFolder& folder, const std::string& name) {
     if (fd_ >= 0) return {};
     const int code = errno;
     if (code != EEXIST) {
+      out_of_space_ = IsOutOfSpace(code);
       const std::string why = Failed("cannot create", folder.PathOf(temp_), code);
       temp_.clear();
       return why;
@@ -124,6 +132,7 @@ bool StagedFile::Write(const void* data, std::size_t size) {
     const ssize_t n = ::write(fd_, at, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      out_of_space_ = IsOutOfSpace(errno);
       return false;
     }
     at += n;
@@ -149,10 +158,12 @@ std::string StagedFile::Commit(std::optional<std::int64_t> modified) {
       const int code = errno;
       fd_ = -1;
       if (closed) return {};
+      out_of_space_ = IsOutOfSpace(code);
       ::unlinkat(dir, name_.c_str(), 0);
       return Failed("cannot write", target, code);
     }
     if (errno != EEXIST) {
+      out_of_space_ = IsOutOfSpace(errno);
       const std::string why = NotInPlace(target, errno);
       Discard();
       return why;
@@ -162,6 +173,7 @@ std::string StagedFile::Commit(std::optional<std::int64_t> modified) {
       if (LinkUnnamed(fd_, dir, temp) == 0) {
         temp_ = temp;
       } else if (errno != EEXIST) {
+        out_of_space_ = IsOutOfSpace(errno);
         const std::string why = NotInPlace(target, errno);
         Discard();
         return why;
@@ -176,11 +188,13 @@ std::string StagedFile::Commit(std::optional<std::int64_t> modified) {
   const int close_code = errno;
   fd_ = -1;
   if (!closed) {
+    out_of_space_ = IsOutOfSpace(close_code);
     const std::string why = Failed("cannot write", folder_->PathOf(temp_), close_code);
     Discard();
     return why;
   }
   if (::renameat(dir, temp_.c_str(), dir, name_.c_str()) != 0) {
+    out_of_space_ = IsOutOfSpace(errno);
     const std::string why = NotInPlace(target, errno);
     Discard();
     return why;

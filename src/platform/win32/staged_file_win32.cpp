@@ -24,6 +24,10 @@ std::string TempName() {
 
 std::string SystemText(DWORD code) { return SystemMessage(code); }
 
+bool IsOutOfSpace(DWORD code) {
+  return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
+}
+
 // Seconds since 1970 as the 100-nanosecond ticks since 1601 of a FILETIME.
 FILETIME FileTimeOf(std::int64_t seconds) {
   const auto ticks = static_cast<ULONGLONG>((seconds + 11644473600LL) * 10000000LL);
@@ -55,6 +59,7 @@ void StagedFile::Discard() noexcept {
 
 std::string StagedFile::Open(StagingFolder& folder, const std::string& name) {
   Discard();
+  out_of_space_ = false;
   folder_ = &folder;
   name_ = name;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -67,7 +72,10 @@ std::string StagedFile::Open(StagingFolder& folder, const std::string& name) {
       return {};
     }
     const DWORD code = GetLastError();
-    if (code != ERROR_FILE_EXISTS) return "cannot create " + temp + ": " + SystemText(code);
+    if (code != ERROR_FILE_EXISTS) {
+      out_of_space_ = IsOutOfSpace(code);
+      return "cannot create " + temp + ": " + SystemText(code);
+    }
   }
   return "cannot create a temporary file beside " + folder.PathOf(name);
 }
@@ -78,6 +86,7 @@ bool StagedFile::Write(const void* data, std::size_t size) {
     const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
     DWORD written = 0;
     if (!WriteFile(static_cast<HANDLE>(handle_), at, chunk, &written, nullptr) || written == 0) {
+      out_of_space_ = IsOutOfSpace(GetLastError());
       return false;
     }
     at += written;
@@ -97,7 +106,9 @@ std::string StagedFile::Commit(std::optional<std::int64_t> modified) {
   const bool closed = CloseHandle(static_cast<HANDLE>(handle_)) != 0;
   handle_ = nullptr;
   if (!closed) {
-    const std::string why = "cannot write " + temp_ + ": " + SystemText(GetLastError());
+    const DWORD code = GetLastError();
+    out_of_space_ = IsOutOfSpace(code);
+    const std::string why = "cannot write " + temp_ + ": " + SystemText(code);
     Discard();
     return why;
   }

@@ -62,3 +62,10 @@ for name, stmt, table in [('sys_type_deleted_first', b'select sys_type from conf
                           ('bad_statement', b'select from where', 'tables_char_type.dbf')]:
     with open(os.path.join(here, 'dbf_fuzz', table), 'rb') as f:
         w('select_fuzz/' + name + '.bin', stmt + b'\n' + f.read())
+
+# Archive names: both rules, too short, letters where digits go, the
+# right-button entry's position.
+for name, text in [('patch', b'patch295.zip'), ('version', b'version300.zip'), ('pat_upper', b'PATCH296.ZIP'),
+                   ('two_digits', b'version95.zip'), ('pat_only', b'PAT'), ('short', b'versio'),
+                   ('letters', b'versionABC.zip'), ('empty', b''), ('high_byte', b'\x08patch9\xff9.zip')]:
+    w('archive_version_fuzz/' + name + '.txt', text)
