@@ -10,7 +10,9 @@
 #    library (libcrypto, about 4 MB mapped) into every start of the
 #    utility, and Windows has no libzip at all. Deflate goes through the
 #    system's zlib (on Windows Debian's mingw build). QX_SYSTEM_LIBZIP takes
-#    the system's libzip instead.
+#    the system's libzip instead;
+#  - for Windows libsodium, with its own configure script (Debian has no
+#    mingw build of it; QX_SYSTEM_SODIUM: the system's).
 # On a build machine that is not Debian (a Windows one with MSYS2 or vcpkg)
 # both options default to the system's libraries.
 # They are built while the build folder is configured, into
@@ -19,7 +21,7 @@
 # The first one fetches the sources (a few MB) and takes one to four
 # minutes on two cores. CMake then finds them as it would the system's:
 # CURL::libcurl through curl's own package file, the target
-# QxThirdParty::libzip for libzip.
+# QxThirdParty::libzip for libzip, QxThirdParty::sodium for libsodium.
 
 if(EXISTS /etc/debian_version)
   set(qx_tp_default_system OFF)
@@ -28,6 +30,9 @@ else()
 endif()
 option(QX_SYSTEM_CURL
   "Use the system's libcurl instead of the FTP-only one built from Debian's source"
+  ${qx_tp_default_system})
+option(QX_SYSTEM_SODIUM
+  "Windows build: use the system's libsodium instead of the one built from Debian's source"
   ${qx_tp_default_system})
 option(QX_SYSTEM_LIBZIP
   "Use the system's libzip instead of the one built from Debian's source"
@@ -85,26 +90,59 @@ function(qx_thirdparty_source package)
   set(qx_tp_${package}_version "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
-# Configures, builds and installs one CMake project into the prefix with
-# this build's compilers (the toolchain file of a cross build), unless its
-# stamp says that this very build is there already.
-#   qx_thirdparty_build(<name> <source folder> <version> [-D... options])
+# Configures, builds and installs one package into the prefix with this
+# build's compilers (the toolchain file of a cross build), unless its stamp
+# says that this very build is there already. A CMake project by default;
+# with CONFIGURE_SCRIPT one built by its own configure script (autotools),
+# out of its source folder, for this build's target.
+#   qx_thirdparty_build(<name> <source folder> <version> [CONFIGURE_SCRIPT] [options])
 function(qx_thirdparty_build name source version)
-  set(args -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=${qx_tp_prefix}
-    -DCMAKE_PREFIX_PATH=${qx_tp_prefix} -DBUILD_SHARED_LIBS=OFF
-    -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DCMAKE_INSTALL_LIBDIR=lib)
-  if(CMAKE_TOOLCHAIN_FILE)
-    list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE})
+  cmake_parse_arguments(arg "CONFIGURE_SCRIPT" "" "" ${ARGN})
+  set(build ${QX_THIRDPARTY_DIR}/build/${name})
+  if(arg_CONFIGURE_SCRIPT)
+    set(compiler ${CMAKE_C_COMPILER})
+    if(CMAKE_C_COMPILER_LAUNCHER)
+      set(compiler "${CMAKE_C_COMPILER_LAUNCHER} ${CMAKE_C_COMPILER}")
+    endif()
+    set(args --prefix=${qx_tp_prefix} --libdir=${qx_tp_prefix}/lib --disable-shared
+      --enable-static --with-pic)
+    if(CMAKE_CROSSCOMPILING AND QX_MINGW_TRIPLET)
+      list(APPEND args --host=${QX_MINGW_TRIPLET})
+    endif()
+    list(APPEND args ${arg_UNPARSED_ARGUMENTS})
+    cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+    if(NOT EXISTS ${source}/configure)
+      # A source as kept in its repository: the script is made first.
+      execute_process(COMMAND autoreconf -ivf WORKING_DIRECTORY ${source}
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+      if(rc)
+        message(FATAL_ERROR "autoreconf in ${source} failed (autoconf, automake, libtool):\n${out}")
+      endif()
+    endif()
+    set(configure ${CMAKE_COMMAND} -E env "CC=${compiler}" "CFLAGS=-O2" ${source}/configure ${args})
+    set(make make -j${cores} install)
+    set(signature_extra "${compiler}")
   else()
-    list(APPEND args -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER})
+    set(args -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=${qx_tp_prefix}
+      -DCMAKE_PREFIX_PATH=${qx_tp_prefix} -DBUILD_SHARED_LIBS=OFF
+      -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DCMAKE_INSTALL_LIBDIR=lib)
+    if(CMAKE_TOOLCHAIN_FILE)
+      list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE})
+    else()
+      list(APPEND args -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER})
+    endif()
+    if(CMAKE_C_COMPILER_LAUNCHER)
+      list(APPEND args -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER})
+    endif()
+    list(APPEND args ${arg_UNPARSED_ARGUMENTS})
+    set(configure ${CMAKE_COMMAND} -S ${source} -B ${build} ${args})
+    set(make ${CMAKE_COMMAND} --build ${build} --target install)
+    set(signature_extra "")
   endif()
-  if(CMAKE_C_COMPILER_LAUNCHER)
-    list(APPEND args -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER})
-  endif()
-  list(APPEND args ${ARGN})
 
   set(stamp ${qx_tp_prefix}/stamps/${name})
-  string(SHA256 signature "${version};${args};${CMAKE_C_COMPILER_ID};${CMAKE_C_COMPILER_VERSION}")
+  string(SHA256 signature
+    "${version};${args};${CMAKE_C_COMPILER_ID};${CMAKE_C_COMPILER_VERSION}${signature_extra}")
   if(EXISTS ${stamp})
     file(READ ${stamp} built)
     if(built STREQUAL signature)
@@ -112,16 +150,15 @@ function(qx_thirdparty_build name source version)
     endif()
   endif()
 
-  set(build ${QX_THIRDPARTY_DIR}/build/${name})
   message(STATUS "Building ${name} ${version} (static, into ${qx_tp_prefix})")
   file(REMOVE_RECURSE ${build})
-  file(MAKE_DIRECTORY ${QX_THIRDPARTY_DIR}/build)
+  file(MAKE_DIRECTORY ${build})
   file(REMOVE ${stamp})
   string(TIMESTAMP started "%s")
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} ${args}
+  execute_process(COMMAND ${configure} WORKING_DIRECTORY ${build}
     RESULT_VARIABLE rc OUTPUT_FILE ${build}-configure.log ERROR_FILE ${build}-configure.log)
   if(NOT rc)
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --target install
+    execute_process(COMMAND ${make} WORKING_DIRECTORY ${build}
       RESULT_VARIABLE rc OUTPUT_FILE ${build}-build.log ERROR_FILE ${build}-build.log)
     set(log ${build}-build.log)
   else()
@@ -148,6 +185,9 @@ if(QX_BUILD_NETWORK AND NOT QX_SYSTEM_CURL)
 endif()
 if(QX_BUILD_INSTALL AND NOT QX_SYSTEM_LIBZIP)
   list(APPEND qx_tp_packages bzip2 libzip)
+endif()
+if(WIN32 AND QX_BUILD_NETWORK AND NOT QX_SYSTEM_SODIUM)
+  list(APPEND qx_tp_packages libsodium)
 endif()
 
 if(QX_BUILD_NETWORK AND NOT QX_SYSTEM_CURL)
@@ -218,4 +258,19 @@ if(QX_BUILD_INSTALL AND NOT QX_SYSTEM_LIBZIP)
     IMPORTED_LOCATION ${qx_tp_prefix}/lib/libzip.a
     INTERFACE_INCLUDE_DIRECTORIES ${qx_tp_prefix}/include
     INTERFACE_LINK_LIBRARIES "${qx_tp_prefix}/lib/libbz2.a;${qx_tp_zlib};${qx_tp_libzip_system_libs}")
+endif()
+
+# libsodium (SHA-256 and the self-update's Ed25519 signatures): Debian has
+# no mingw build of it; Linux builds take the system's (libsodium-dev).
+if(WIN32 AND QX_BUILD_NETWORK AND NOT QX_SYSTEM_SODIUM)
+  qx_thirdparty_source(libsodium)
+  qx_thirdparty_build(libsodium ${qx_tp_source}/libsodium "${qx_tp_libsodium_version}"
+    CONFIGURE_SCRIPT --disable-ssp --disable-dependency-tracking)
+  add_library(QxThirdParty::sodium STATIC IMPORTED GLOBAL)
+  set_target_properties(QxThirdParty::sodium PROPERTIES
+    IMPORTED_LOCATION ${qx_tp_prefix}/lib/libsodium.a
+    INTERFACE_INCLUDE_DIRECTORIES ${qx_tp_prefix}/include
+    # Declarations without dllimport; the random source is in advapi32.
+    INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC=1
+    INTERFACE_LINK_LIBRARIES advapi32)
 endif()

@@ -3,13 +3,16 @@
 drive in a Wine prefix that the utility can update from it.
 
   make_demo.py --out DIR [--utility FILE] [--utility-version X.Y.Z]
-               [--pos-version 2.9.6] [--sys-type 1] [--prefix-only]
+               [--secret-key FILE] [--pos-version 2.9.6] [--sys-type 1]
+               [--prefix-only]
 
 DIR/server/update   the customer-update account's folder:
                     relnote.txt, patchnote.txt, version.ini,
                     patch295.zip, version300.zip, qx_update.INF
                     (and the utility's own executable as qx_update when
-                    --utility is given: the control file describes it)
+                    --utility is given: the control file describes it,
+                    signed with --secret-key, the demo key that the run
+                    command makes and builds the utility with)
 DIR/server/upload   the data-upload account's folder (empty)
 DIR/prefix          (only this with --prefix-only) a Wine prefix: dosdevices/c: -> ../drive_c, and the POS
                     in drive_c/vintaro: vintaro.exe (a Windows executable
@@ -226,10 +229,25 @@ def project_version(source_root):
     return m.group(1) if m else "1.0.0"
 
 
-def control_file(utility, version, update_dir):
+def control_file(utility, version, update_dir, secret_key=None):
     """qx_update.INF: the utility the server offers. It names the running
     utility's own version, so the demo offers no newer one and the
-    start-up check goes straight to the POS check."""
+    start-up check goes straight to the POS check. With a secret key it is
+    signed as the vendor signs it (scripts/sign_update.py)."""
+    path = os.path.join(update_dir, "qx_update.INF")
+    if utility and secret_key:
+        shutil.copyfile(utility, os.path.join(update_dir, "qx_update"))
+        scripts = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                               "scripts")
+        sys.path.insert(0, scripts)
+        import sign_update  # noqa: E402 (the vendor's own script)
+        with open(utility, "rb") as f:
+            data = f.read()
+        text = sign_update.control_text(sign_update.load_secret(secret_key), version,
+                                        "qx_update", data)
+        with open(path, "w", encoding="ascii", newline="") as f:
+            f.write(text)
+        return
     lines = ["; QX Update self-update control file", "[WebUpdate]", f"version={version}"]
     if utility:
         shutil.copyfile(utility, os.path.join(update_dir, "qx_update"))
@@ -237,8 +255,7 @@ def control_file(utility, version, update_dir):
             data = f.read()
         lines += ["file=qx_update", f"size={len(data)}",
                   f"sha256={hashlib.sha256(data).hexdigest()}"]
-    with open(os.path.join(update_dir, "qx_update.INF"), "w", encoding="ascii",
-              newline="\r\n") as f:
+    with open(path, "w", encoding="ascii", newline="\r\n") as f:
         f.write("\n".join(lines) + "\n")
 
 
@@ -247,6 +264,7 @@ def main():
     p.add_argument("--out", required=True)
     p.add_argument("--utility", help="the built qx_update executable")
     p.add_argument("--utility-version", help="its version (default: the project's)")
+    p.add_argument("--secret-key", help="the demo signing key the utility was built for")
     p.add_argument("--pos-version", default="2.9.6")
     p.add_argument("--sys-type", type=int, default=1)
     p.add_argument("--prefix-only", action="store_true")
@@ -290,7 +308,7 @@ def make_server(update_dir, upload_dir, args):
         make_archive(patch, os.path.join(update_dir, "patch295.zip"))
 
     control_file(args.utility, args.utility_version or project_version(os.path.dirname(here)),
-                 update_dir)
+                 update_dir, args.secret_key)
 
 
 def make_store(prefix, args):

@@ -35,8 +35,14 @@ demo_stop() {
 
 echo "demo: preparing the demo store and update server in $demo_dir"
 mkdir -p "$demo_dir"
+# A build that carries the demo public key (scripts/run.sh) gets a control
+# file signed with the demo secret key beside it.
+demo_signing=()
+if [ -n "$(demo_cache_value QX_UPDATE_PUBLIC_KEY)" ] && [ -f "$build/demo-key/demo-secret.key" ]; then
+  demo_signing=(--secret-key "$build/demo-key/demo-secret.key")
+fi
 /usr/bin/python3 "$root/demo/make_demo.py" --out "$demo_dir" \
-  --utility "$build/bin/qx_update" \
+  --utility "$build/bin/qx_update" ${demo_signing[@]+"${demo_signing[@]}"} \
   --pos-version "${DEMO_POS_VERSION:-2.9.6}" --sys-type "${DEMO_SYS_TYPE:-1}"
 
 # The utility in a folder of its own, fresh each time: first-start settings,

@@ -15,6 +15,9 @@ packages=(
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
   libcurl4-openssl-dev libzip-dev
+  # the self-update's SHA-256 and Ed25519 signature check; the vendor's
+  # signing script (scripts/sign_update.py) uses python3-cryptography
+  libsodium-dev python3-cryptography
   # sanitizers and libFuzzer
   clang libclang-rt-14-dev
   # test fixtures: PE executables, dBase tables, ZIP archives, FTP server
@@ -26,6 +29,9 @@ packages=(
   # (cmake/QxThirdParty.cmake): apt-get source, dpkg-source, patch, and
   # zlib for mingw-w64
   debian-archive-keyring dpkg-dev patch libz-mingw-w64-dev
+  # ... and libsodium for Windows, whose Debian source has no configure
+  # script made yet
+  autoconf automake libtool
   python3 python3-dbf shapelib python3-pyftpdlib zip unzip
   # end-to-end runs of the real executable
   xvfb xauth x11-utils trayer xdotool

@@ -19,7 +19,18 @@ while [ $# -gt 0 ]; do
 done
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=OFF
+# The demo's own signing key pair, made here once per build folder and never
+# kept in the repository: the build carries its public key, the demo server
+# offers a control file signed with its secret key (demo/start-demo.sh).
+demo_key="$build/demo-key"
+if [ ! -s "$demo_key/demo-secret.key" ] || [ ! -s "$demo_key/demo-public.key" ]; then
+  rm -rf "$demo_key"
+  mkdir -p -m 700 "$demo_key"
+  /usr/bin/python3 "$root/scripts/sign_update.py" keygen \
+    --secret-key "$demo_key/demo-secret.key" --public-key "$demo_key/demo-public.key" >/dev/null
+fi
+"$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=OFF \
+  -DQX_UPDATE_PUBLIC_KEY="$(tr -d '\n' <"$demo_key/demo-public.key")"
 
 xvfb_pid=""
 wm_pid=""

@@ -33,4 +33,8 @@ int ActivationDescriptor() { return Guard().ActivationDescriptor(); }
 
 void ServeActivationRequest() { Guard().ServeActivationRequest(); }
 
+platform::InstanceGuard& ProcessInstanceGuard() { return Guard(); }
+
+void ConfirmHandOver() { Guard().ConfirmHandOver(); }
+
 }  // namespace qx

@@ -6,6 +6,9 @@
 #include <functional>
 
 namespace qx {
+namespace platform {
+class InstanceGuard;
+}
 
 // The handle the guard stores for this process: on Windows the application's
 // own hidden top-level window, elsewhere the token that names this
@@ -29,5 +32,12 @@ void SetActivationHandler(std::function<void()> handler);
 // serves one pending request on it.
 int ActivationDescriptor();
 void ServeActivationRequest();
+
+// This process's guard, through which the self-update hands the instance
+// over to the new version it starts.
+platform::InstanceGuard& ProcessInstanceGuard();
+
+// The new version started by a self-update reports that its window shows.
+void ConfirmHandOver();
 
 }  // namespace qx

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/checkprevious.h"
@@ -68,7 +70,13 @@ int main(int argc, char** argv) {
   qx::AppState state;
   const qx::UpdateServer server = ChosenServer();
   qx::ui::SelfUpdateWizard webwiz;
-  qx::SelfUpdater self_update(qx::MakeSelfUpdateSettings(server, own_exe, parameters), webwiz);
+  qx::SelfUpdateSettings self_update_settings = qx::MakeSelfUpdateSettings(server, own_exe, parameters);
+  // The new version starts beside this one and confirms through the guard;
+  // once it has, this one leaves without the quit question (the instance is
+  // released at the end of main, after the activation socket's watcher).
+  self_update_settings.guard = &qx::ProcessInstanceGuard();
+  self_update_settings.end_process = [] { QCoreApplication::exit(0); };
+  qx::SelfUpdater self_update(std::move(self_update_settings), webwiz);
   const qx::SystemClock clock;
   qx::UpdateCommands commands(server, self_update, clock, qx::platform::RegionalMonthAbbrev);
   qx::ui::Tmain_frm main_frm(state, parameters, own_exe, commands);
@@ -97,5 +105,7 @@ int main(int argc, char** argv) {
   }
 
   main_frm.show();
+  // A self-update that started this version waits for its window.
+  QTimer::singleShot(0, [] { qx::ConfirmHandOver(); });
   return app.exec();
 }

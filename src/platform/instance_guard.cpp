@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/qx_error.h"
+
 namespace qx::platform {
 
 std::array<unsigned char, kInstanceRecordSize> EncodeInstanceRecord(const InstanceRecord& record) {
@@ -40,6 +42,43 @@ InstanceGuard::~InstanceGuard() { ReleaseInstance(); }
 
 void InstanceGuard::SetActivationHandler(std::function<void()> handler) {
   activation_handler_ = std::move(handler);
+}
+
+std::string InstanceGuard::OfferHandOver() {
+  const std::string token = NewHandOverToken();
+  if (!WriteHandOver(exe_path_, HandOver{HandOverState::kOffered, token})) {
+    throw QxError("Cannot write " + HandOverPath(exe_path_));
+  }
+  offered_token_ = token;
+  return token;
+}
+
+HandOverState InstanceGuard::HandOverStateOf(const std::string& token) const {
+  const HandOver current = ReadHandOver(exe_path_);
+  return current.token == token ? current.state : HandOverState::kNone;
+}
+
+void InstanceGuard::WithdrawHandOver() noexcept {
+  if (offered_token_.empty()) return;
+  // Only our own offer: a newer one is not ours to remove.
+  if (ReadHandOver(exe_path_).token == offered_token_) RemoveHandOver(exe_path_);
+  offered_token_.clear();
+}
+
+void InstanceGuard::ConfirmHandOver() {
+  if (admitted_token_.empty()) return;
+  if (ReadHandOver(exe_path_).token != admitted_token_) return;  // withdrawn meanwhile
+  WriteHandOver(exe_path_, HandOver{HandOverState::kUp, admitted_token_});
+}
+
+bool InstanceGuard::AdmitByHandOver() {
+  if (!hand_over_token_) return false;
+  const HandOver offered = ReadHandOver(exe_path_);
+  if (offered.state != HandOverState::kOffered || offered.token != *hand_over_token_) return false;
+  // Used once: a second start with the same token is refused.
+  if (!WriteHandOver(exe_path_, HandOver{HandOverState::kAdmitted, offered.token})) return false;
+  admitted_token_ = offered.token;
+  return true;
 }
 
 }  // namespace qx::platform

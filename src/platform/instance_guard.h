@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/instance_hand_over.h"
+
 namespace qx::platform {
 
 // The shared record: 8 bytes, little-endian, no header.
@@ -65,6 +67,20 @@ class InstanceGuard {
   int ActivationDescriptor() const;
   void ServeActivationRequest();
 
+  // Handing the instance over to a new version (instance_hand_over.h).
+  // The running instance offers it: the returned token, in the environment
+  // of one program it starts, lets that program in beside it. Raises
+  // QxError when the offer cannot be written.
+  std::string OfferHandOver();
+  // How far the hand-over of `token` has come.
+  HandOverState HandOverStateOf(const std::string& token) const;
+  // Ends the offer: a start that comes later is refused as any other.
+  void WithdrawHandOver() noexcept;
+  // The new program, once its window shows. Nothing unless this process
+  // was admitted by a hand-over.
+  void ConfirmHandOver();
+  bool admitted_by_hand_over() const { return !admitted_token_.empty(); }
+
   const std::string& mapping_name() const { return mapping_name_; }
   bool instance_counted() const { return instance_counted_; }
 
@@ -73,6 +89,13 @@ class InstanceGuard {
   std::string mapping_name_;    // built when the guard runs
   bool instance_counted_ = true;  // cleared when refused or stopped
   std::function<void()> activation_handler_;
+  std::optional<std::string> hand_over_token_;  // from this process's environment
+  std::string admitted_token_;                   // once a hand-over let it in
+  std::string offered_token_;                    // this instance's own offer
+
+  // Under the start lock, when the count alone would refuse this start:
+  // true when the running instance offered this process the hand-over.
+  bool AdmitByHandOver();
 #ifdef _WIN32
   void* mapping_ = nullptr;  // HANDLE of the file mapping
   void* view_ = nullptr;     // the mapped 8 bytes

@@ -2,11 +2,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <process.h>
@@ -21,9 +23,13 @@
 #include "core/file_version_text.h"
 #include "core/ini_text.h"
 #include "platform/ascii.h"
+#include "platform/child_process.h"
 #include "platform/path_text.h"
+#include "platform/pos_path.h"
 #include "platform/qx_error.h"
+#include "platform/replace_file.h"
 #include "update/sha256.h"
+#include "update/update_signature.h"
 
 namespace qx {
 namespace {
@@ -109,6 +115,7 @@ ControlFileReading ParseControlFile(std::string_view bytes) {
   offer.file = Trim(ini.ReadString(kSelfUpdateSignature, "file", ""));
   const std::string size_text = Trim(ini.ReadString(kSelfUpdateSignature, "size", ""));
   offer.sha256 = AsciiLower(Trim(ini.ReadString(kSelfUpdateSignature, "sha256", "")));
+  offer.signature = AsciiLower(Trim(ini.ReadString(kSelfUpdateSignature, "signature", "")));
 
   std::vector<std::uint32_t> parts;
   if (!ParseVersionParts(offer.version, parts)) {
@@ -128,6 +135,10 @@ ControlFileReading ParseControlFile(std::string_view bytes) {
   }
   if (!IsSha256Hex(offer.sha256)) {
     out.error = "the control file gives no valid SHA-256 (\"" + offer.sha256 + "\")";
+    return out;
+  }
+  if (!offer.signature.empty() && !IsSignatureHex(offer.signature)) {
+    out.error = "the control file gives no valid signature (\"" + offer.signature + "\")";
     return out;
   }
   out.offer = offer;
@@ -184,6 +195,8 @@ SelfUpdateSettings MakeSelfUpdateSettings(const UpdateServer& server,
   s.timeouts = server.timeouts;
   s.own_exe_path = own_exe_path;
   s.own_version = GetFileVersionText(own_exe_path);
+  s.public_key = BuildPublicKey();
+  s.app_dir = FolderOf(own_exe_path);
   s.arguments = arguments;
   return s;
 }
@@ -191,12 +204,35 @@ SelfUpdateSettings MakeSelfUpdateSettings(const UpdateServer& server,
 SelfUpdater::SelfUpdater(SelfUpdateSettings settings, SelfUpdateProgress& webwiz)
     : settings_(std::move(settings)),
       webwiz_(webwiz),
-      log_(settings_.app_dir.empty() ? std::string() : settings_.app_dir + kUpdateLogName) {}
+      log_(settings_.log_file) {}
 
 void SelfUpdater::SetUpdateLog(const std::string& app_dir) {
-  settings_.app_dir = app_dir;
-  log_ = UpdateLog(app_dir + kUpdateLogName);
+  settings_.log_file = app_dir + kUpdateLogName;
+  log_ = UpdateLog(settings_.log_file);
 }
+
+void SelfUpdater::Step(const std::string& text, int percent) {
+  if (progress_) progress_(text, percent);
+}
+
+std::string SelfUpdater::CommandLine() const {
+  std::string command = settings_.own_exe_path;
+  for (const auto& a : settings_.arguments) command += " " + a;
+  return command;
+}
+
+std::optional<std::string> SelfUpdater::Restart() {
+  log_.Write("Restarting: " + CommandLine());
+  try {
+    settings_.restart(settings_.own_exe_path, settings_.arguments);
+  } catch (const std::exception& e) {
+    log_.Write(std::string("Restart failed: ") + e.what());
+    return std::string(e.what());
+  }
+  return std::nullopt;
+}
+
+std::string SelfUpdater::FailedVersionPath() const { return settings_.app_dir + kFailedVersionFile; }
 
 void SelfUpdater::Prepare(FtpSession& session) {
   session.RemoteHost = settings_.endpoint.host;
@@ -214,13 +250,14 @@ void SelfUpdater::RunWizard() {
   const WizardResult result = Install([this](const std::string& step, int percent) {
     webwiz_.ShowStep(step, percent);
   });
-  // Reaching here means the utility was not restarted.
-  webwiz_.ShowOutcome(result.message);
+  // Reaching here means the utility was not restarted; after a hand-over
+  // the new version runs and this process is ending.
+  if (!result.handed_over) webwiz_.ShowOutcome(result.message);
 }
 
 bool SelfUpdater::NewVersionAvailable() {
   offer_.reset();
-  if (settings_.app_dir.empty()) return false;  // the log is not set yet
+  if (settings_.app_dir.empty()) return false;  // nowhere to put what it fetches
   log_.Write("Checking for a new version (running " + settings_.own_version + ")");
   const std::string control = settings_.app_dir + kSelfUpdateControlFile;
   try {
@@ -250,6 +287,12 @@ bool SelfUpdater::NewVersionAvailable() {
     log_.Write("No new version (server offers " + reading.offer->version + ")");
     return false;
   }
+  if (const auto failed = ReadFileHead(FailedVersionPath(), 64);
+      failed && !failed->cut && Trim(failed->bytes) == reading.offer->version) {
+    log_.Write("Version " + reading.offer->version +
+               " did not start here before; it is not installed again");
+    return false;
+  }
   offer_ = reading.offer;
   log_.Write("New version " + offer_->version + " available as " + offer_->file + " (" +
              std::to_string(offer_->size) + " bytes)");
@@ -258,13 +301,12 @@ bool SelfUpdater::NewVersionAvailable() {
 
 WizardResult SelfUpdater::Install(
     const std::function<void(const std::string& step, int percent)>& progress) {
-  auto step = [&](const std::string& text, int percent) {
-    if (progress) progress(text, percent);
-  };
+  progress_ = progress;
+  auto step = [&](const std::string& text, int percent) { Step(text, percent); };
   auto fail = [&](const std::string& text) {
     log_.Write("Update not installed: " + text);
     step("Update not installed: " + text, 100);
-    return WizardResult{false, text};
+    return WizardResult{false, false, text};
   };
 
   step("Preparing the update", 0);
@@ -313,7 +355,31 @@ WizardResult SelfUpdater::Install(
     return fail("SHA-256 mismatch: expected " + offer.sha256 + ", got " +
                 (hash ? *hash : std::string("an unreadable file")));
   }
-  log_.Write("Size and SHA-256 verified");
+  // The SHA-256 comes from the same account as the file: it guards against a
+  // cut transfer, the signature against a replaced file.
+  if (!settings_.public_key.empty()) {
+    if (offer.signature.empty()) {
+      discard();
+      return fail("the new file is not signed, and this utility installs only signed updates");
+    }
+    if (const auto wrong = CheckFileSignature(fresh, offer.signature, settings_.public_key)) {
+      discard();
+      return fail("signature refused: " + *wrong);
+    }
+    log_.Write("Signature verified");
+  }
+  // The control file may name a version the file is not: installing it
+  // would offer the same update again at every start.
+  const std::string embedded = GetFileVersionText(fresh);
+  const auto same = CompareVersions(embedded, offer.version);
+  if (!same || *same != 0) {
+    discard();
+    return fail(embedded.empty() ? "the new file carries no version, " + offer.version +
+                                       " was offered"
+                                 : "the new file is version " + embedded + ", not the offered " +
+                                       offer.version);
+  }
+  log_.Write("Size, SHA-256 and version " + embedded + " verified");
 
   step("Installing version " + offer.version, 100);
   const auto old_perms = fs::status(own, ec).permissions();
@@ -340,18 +406,94 @@ WizardResult SelfUpdater::Install(
                   ec);
   if (ec) log_.Write("Cannot make the new version executable: " + ec.message());
   log_.Write("Installed version " + offer.version + " as " + settings_.own_exe_path);
+  if (settings_.guard != nullptr) return HandOver(offer, PathToUtf8(aside));
 
   step("Restarting", 100);
-  std::string command = settings_.own_exe_path;
-  for (const auto& a : settings_.arguments) command += " " + a;
-  log_.Write("Restarting: " + command);
+  if (auto failed = Restart()) return WizardResult{true, false, *failed};
+  return WizardResult{true, false, "Version " + offer.version + " installed"};
+}
+
+WizardResult SelfUpdater::HandOver(const SelfUpdateOffer& offer, const std::string& aside) {
+  using Clock = std::chrono::steady_clock;
+  platform::InstanceGuard& guard = *settings_.guard;
+  Step("Starting version " + offer.version, 100);
+  log_.Write("Starting: " + CommandLine());
+
+  std::string token;
   try {
-    settings_.restart(settings_.own_exe_path, settings_.arguments);
+    token = guard.OfferHandOver();
   } catch (const std::exception& e) {
-    log_.Write(std::string("Restart failed: ") + e.what());
-    return WizardResult{true, e.what()};
+    return PutBack(offer, aside, e.what(), true);
   }
-  return WizardResult{true, "Version " + offer.version + " installed"};
+  std::optional<platform::ChildProcess> started;
+  try {
+    started.emplace(settings_.own_exe_path, settings_.arguments,
+                    std::vector<std::pair<std::string, std::string>>{
+                        {platform::kHandOverVariable, token}});
+  } catch (const std::exception& e) {
+    return PutBack(offer, aside, e.what(), true);
+  }
+
+  const auto since = Clock::now();
+  for (;;) {
+    if (guard.HandOverStateOf(token) == platform::HandOverState::kUp) break;
+    if (const auto code = started->ExitCode()) {
+      // It may have shown its window and ended just after.
+      if (guard.HandOverStateOf(token) == platform::HandOverState::kUp) break;
+      return PutBack(offer, aside,
+                     "it ended with exit status " + std::to_string(*code) +
+                         " before its window showed",
+                     true);
+    }
+    if (webwiz_.SessionEnding()) {
+      started->Kill();
+      return PutBack(offer, aside, "the session ended while it started", false);
+    }
+    if (Clock::now() - since > settings_.start_confirmation) {
+      started->Kill();
+      const auto seconds =
+          std::chrono::duration_cast<std::chrono::duration<double>>(settings_.start_confirmation);
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f", seconds.count());
+      return PutBack(offer, aside,
+                     std::string("its window did not show within ") + text + " s; it was ended",
+                     true);
+    }
+    webwiz_.KeepAlive();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  guard.WithdrawHandOver();
+  log_.Write("Version " + offer.version + " started and took over");
+  if (settings_.end_process) settings_.end_process();
+  return WizardResult{true, true, "Version " + offer.version + " installed"};
+}
+
+WizardResult SelfUpdater::PutBack(const SelfUpdateOffer& offer, const std::string& aside,
+                                  const std::string& why, bool restart) {
+  if (settings_.guard != nullptr) settings_.guard->WithdrawHandOver();
+  log_.Write("Version " + offer.version + " did not start: " + why);
+  const fs::path own = PathFromUtf8(settings_.own_exe_path);
+  std::error_code ec;
+  fs::remove(own, ec);
+  fs::rename(PathFromUtf8(aside), own, ec);
+  if (ec) {
+    const std::string text = "version " + offer.version + " did not start (" + why +
+                             ") and the running version could not be put back from " + aside +
+                             ": " + ec.message();
+    log_.Write(text);
+    Step("Update failed: " + text, 100);
+    return WizardResult{false, false, text};
+  }
+  log_.Write("Put version " + settings_.own_version + " back in place");
+  // Remembered, so the same file is not fetched and started at every start.
+  if (!platform::ReplaceFileContents(FailedVersionPath(), offer.version + "\n")) {
+    log_.Write("Cannot write " + FailedVersionPath());
+  }
+  const std::string text = "version " + offer.version + " did not start (" + why +
+                           "); version " + settings_.own_version + " was put back";
+  Step("Update not installed: " + text, 100);
+  if (restart) Restart();
+  return WizardResult{false, false, text};
 }
 
 }  // namespace qx

@@ -11,12 +11,20 @@
 //   file=qx_update         bare name of the new executable on the account
 //   size=1234567           its size in bytes
 //   sha256=<64 hex digits> its SHA-256
+//   signature=<128 hex>    Ed25519 signature of the file by the vendor's key;
+//                          required when the build carries a public key
 //
 // The new executable is fetched in passive mode into the utility's folder
-// under a temporary name, checked against size and SHA-256, and only then
-// put in place of the running one (which is kept beside it as "<name>.old").
-// Every step goes to app_dir + "update.log". A missing or malformed control
-// file, a failed transfer or a file that does not match changes nothing.
+// under a temporary name, checked against size, SHA-256 and the version
+// written in the file itself, and only then put in place of the running one
+// (which is kept beside it as "<name>.old"). The new program is started
+// beside the running one, which waits until it shows its window; a program
+// that ends first, cannot be started or stays silent is taken out again,
+// the old one put back and restarted, and that version is not installed
+// again. Every step goes to app_dir + "update.log" once the window's
+// creation set the log. A missing or malformed control file, a failed
+// transfer or a file that does not match changes nothing.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -24,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/instance_guard.h"
 #include "update/ftp_session.h"
 #include "update/self_update_progress.h"
 #include "update/server_endpoint.h"
@@ -34,12 +43,16 @@ namespace qx {
 
 inline constexpr const char* kSelfUpdateControlFile = "qx_update.INF";
 inline constexpr const char* kSelfUpdateSignature = "WebUpdate";
+// Beside the executable: the version that was installed and did not start,
+// so that it is not fetched and started again and again.
+inline constexpr const char* kFailedVersionFile = "qx_update.failed";
 
 struct SelfUpdateOffer {
   std::string version;
   std::string file;
   std::int64_t size = 0;
-  std::string sha256;  // lower case
+  std::string sha256;     // lower case
+  std::string signature;  // lower case; empty when the control file has none
 };
 
 // The offer in a control file, or the reason it is not usable.
@@ -70,24 +83,42 @@ struct SelfUpdateSettings {
   FtpTimeouts timeouts;
   std::string own_exe_path;  // the running executable, a path of this machine
   std::string own_version;   // its FileVersion text
-  // Its folder, with the trailing separator. Empty until the main window's
-  // creation sets the log (SelfUpdater::SetUpdateLog).
+  // The vendor's Ed25519 public key (hex). With one, only a file signed
+  // with its secret key is installed; empty, a signature is not asked for.
+  std::string public_key;
+  // Its folder, with the trailing separator: where the control file and the
+  // new executable go.
   std::string app_dir;
+  // The log file; empty (no log) until the main window's creation sets it
+  // (SelfUpdater::SetUpdateLog), which an error during creation skips.
+  std::string log_file;
   std::vector<std::string> arguments;  // the parameters it was started with
-  // How the updated utility is started; tests replace it.
+  // How a program is started in place of this one: the old version put
+  // back, or, without a guard, the new version. Tests replace it.
   std::function<void(const std::string& exe, const std::vector<std::string>& arguments)> restart =
       RestartProcess;
+  // This process's single-instance guard. With it, the new version is
+  // started beside this process and must confirm through the guard that
+  // its window shows; without it, `restart` replaces this process unchecked.
+  platform::InstanceGuard* guard = nullptr;
+  // How long the new version has to show its window: a store PC under load
+  // takes seconds, a program that hangs never does.
+  std::chrono::milliseconds start_confirmation{60000};
+  // Ends this process once the new version has taken over.
+  std::function<void()> end_process;
 };
 
 // What the entry sequence gives its self-update: the server, account and
 // time-outs of `server`, the running executable with the FileVersion read
-// from it, and the parameters to restart with.
+// from it and its folder, the public key of the build, and the parameters
+// to restart with. No log yet.
 SelfUpdateSettings MakeSelfUpdateSettings(const UpdateServer& server,
                                           const std::string& own_exe_path,
                                           const std::vector<std::string>& arguments);
 
 struct WizardResult {
   bool installed = false;
+  bool handed_over = false;  // the new version runs and this process ends
   std::string message;  // what happened, for the wizard's window
 };
 
@@ -98,8 +129,8 @@ class SelfUpdater {
   SelfUpdater(SelfUpdateSettings settings, SelfUpdateProgress& webwiz);
 
   // The main window's creation, once the settings are read: each step from
-  // now on goes to app_dir + "update.log". Until then no newer version is
-  // offered and the server is not asked.
+  // now on goes to app_dir + "update.log". Without it the update works the
+  // same, unlogged.
   void SetUpdateLog(const std::string& app_dir);
 
   // Fetches the control file into app_dir and compares its version with the
@@ -121,11 +152,25 @@ class SelfUpdater {
 
  private:
   void Prepare(FtpSession& session);
+  // Starts the installed new version beside this process and waits for it.
+  WizardResult HandOver(const SelfUpdateOffer& offer, const std::string& aside);
+  // The new version did not start: it goes, the old one comes back and is
+  // restarted.
+  WizardResult PutBack(const SelfUpdateOffer& offer, const std::string& aside,
+                       const std::string& why, bool restart);
+  std::string FailedVersionPath() const;
+  // The executable and its arguments, as the log shows them.
+  std::string CommandLine() const;
+  // Starts the installed executable in place of this process (`restart`);
+  // returns only when that failed, with why.
+  std::optional<std::string> Restart();
+  void Step(const std::string& text, int percent);
 
   SelfUpdateSettings settings_;
   SelfUpdateProgress& webwiz_;
   UpdateLog log_;
   std::optional<SelfUpdateOffer> offer_;
+  std::function<void(const std::string& step, int percent)> progress_;  // of the running Install
 };
 
 }  // namespace qx

@@ -1,5 +1,7 @@
 #pragma once
-// SHA-256 (FIPS 180-4), to check a downloaded update before it is used.
+// SHA-256, to check a downloaded update before it is used: libsodium's.
+#include <sodium/crypto_hash_sha256.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -16,11 +18,7 @@ class Sha256 {
   std::array<std::uint8_t, 32> Finish();
 
  private:
-  void Block(const std::uint8_t* block);
-  std::array<std::uint32_t, 8> h_;
-  std::array<std::uint8_t, 64> buffer_{};
-  std::size_t buffered_ = 0;
-  std::uint64_t total_bytes_ = 0;
+  crypto_hash_sha256_state state_;
 };
 
 // Lower-case hexadecimal of a digest.

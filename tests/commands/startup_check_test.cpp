@@ -69,8 +69,9 @@ class StartupCheckTest : public ::testing::Test {
     test::WriteFile(w.app.file("qx_update"), "the running utility");
   }
 
+  // The file offered is a real program carrying `version` (1.0.0 or 1.0.1).
   void OfferUtility(const std::string& version) {
-    const std::string fresh = "the utility " + version;
+    fresh = test::ReadFile(test::SelfUpdateProbe(version == "1.0.1" ? "new" : "old"));
     w.PublishFile("qx_update_new", fresh);
     w.PublishFile("qx_update.INF", "[WebUpdate]\nversion=" + version + "\nfile=qx_update_new\nsize=" +
                                        std::to_string(fresh.size()) +
@@ -80,6 +81,7 @@ class StartupCheckTest : public ::testing::Test {
   test::UpdateWorld w;
   test::RecordingProgress webwiz;
   SelfUpdater self_update;
+  std::string fresh;
 };
 
 TEST_F(StartupCheckTest, AQuietCheckFollowsTheSelfUpdateQuestionAndTheWindowGoesToTheTray) {
@@ -143,7 +145,7 @@ TEST_F(StartupCheckTest, ANewerUtilityRunsTheWizardInsteadOfTheCheck) {
   StartupCheck(w.state, w.window, w.server, self_update);
 
   EXPECT_EQ(w.restarts, 1);
-  EXPECT_EQ(test::ReadFile(w.app.file("qx_update")), "the utility 1.0.1");
+  EXPECT_EQ(test::ReadFile(w.app.file("qx_update")), fresh);
   EXPECT_THAT(w.Retrieved(), ElementsAre("qx_update.INF", "qx_update_new"));
   EXPECT_EQ(w.window.hide_to_tray_calls, 0);
   EXPECT_TRUE(w.window.message_panel_history.empty());

@@ -626,7 +626,7 @@ TEST(UpdateCheckSelfUpdateTest, ANewerUtilityTakesPrecedence) {
   w.InstallPos("vintaro_296.exe");
   w.PublishManifest(300, 295);
   test::WriteFile(w.app.file("qx_update"), "the running utility");
-  const std::string fresh = "the newer utility";
+  const std::string fresh = test::ReadFile(test::SelfUpdateProbe("new"));  // version 1.0.1
   w.PublishFile("qx_update_101", fresh);
   w.PublishFile("qx_update.INF", "[WebUpdate]\nversion=1.0.1\nfile=qx_update_101\nsize=" +
                                      std::to_string(fresh.size()) + "\nsha256=" + Sha256Hex(fresh) +

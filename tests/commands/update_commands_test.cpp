@@ -9,12 +9,14 @@
 
 #include "support/patch_world.h"
 #include "support/recording_progress.h"
+#include "update/sha256.h"
 
 namespace qx {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -42,15 +44,44 @@ class UpdateCommandsTest : public ::testing::Test {
   UpdateCommands commands;
 };
 
-TEST_F(UpdateCommandsTest, TheSelfUpdateIsAskedOnlyOnceItsLogIsSet) {
-  // Creation stopped before it set the log: the check runs without asking.
+// An error during the window's creation skips only the log settings: the
+// utility still asks for and installs a newer version of itself that
+// session, without a log until the creation sets one.
+TEST_F(UpdateCommandsTest, TheSelfUpdateWorksAlsoWhenCreationSkippedItsLog) {
+  const std::string fresh = test::ReadFile(test::PosExeFixture("vintaro_296.exe"));  // 2.9.6
+  w.PublishFile("qx_update_296", fresh);
+  w.PublishFile("qx_update.INF", "[WebUpdate]\nversion=2.9.6\nfile=qx_update_296\nsize=" +
+                                     std::to_string(fresh.size()) + "\nsha256=" +
+                                     Sha256Hex(fresh) + "\n");
+  // The wizard makes the utility's folder the working folder.
+  struct KeepWorkingFolder {
+    std::error_code ec;
+    fs::path saved = fs::current_path(ec);  // an earlier test's folder may have gone
+    ~KeepWorkingFolder() {
+      if (!saved.empty()) fs::current_path(saved, ec);
+    }
+  } keep;
+  SelfUpdateSettings settings = MakeSelfUpdateSettings(w.server, Own(), {"/DEBUG"});
+  int restarts = 0;
+  settings.restart = [&](const std::string&, const std::vector<std::string>&) { ++restarts; };
+  SelfUpdater unlogged(settings, webwiz);
+  UpdateCommands after_error(w.server, unlogged, w.thursday, test::EnglishMonth);
+
+  after_error.CheckForUpdate(w.state, w.window);
+
+  EXPECT_THAT(w.Retrieved(), ElementsAre("qx_update.INF", "qx_update_296"));
+  EXPECT_EQ(test::ReadFile(Own()), fresh);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_FALSE(fs::exists(w.app.file("update.log")));
+}
+
+TEST_F(UpdateCommandsTest, TheSelfUpdateLogsOnceTheLogIsSet) {
   commands.CheckForUpdate(w.state, w.window);
-  EXPECT_THAT(w.ftp.Commands(), Not(Contains(HasSubstr("qx_update.INF"))));
+  EXPECT_THAT(w.ftp.Commands(), Contains(HasSubstr("qx_update.INF")));
   EXPECT_FALSE(fs::exists(w.app.file("update.log")));
 
   commands.SetUpdateLog(w.state.shared);
   commands.CheckForUpdate(w.state, w.window);
-  EXPECT_THAT(w.ftp.Commands(), Contains(HasSubstr("qx_update.INF")));
   EXPECT_THAT(test::ReadFile(w.app.file("update.log")), HasSubstr("running 2.9.5"));
 }
 

@@ -4,6 +4,7 @@
 // the screen through the accessibility bus and answers the dialogs with
 // real pointer clicks and key presses (xdotool), as an operator would.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -21,6 +22,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "update/server_endpoint.h"
+#include "update/sha256.h"
 
 namespace qx {
 namespace {
@@ -333,6 +335,75 @@ TEST_F(UpdateFlowTest, QuitAsksFirstAndNoKeepsTheUtilityInTheTray) {
   const auto status = qx_->WaitExit(seconds(20));
   ASSERT_TRUE(status.has_value()) << "the utility did not end after Yes";
   EXPECT_EQ(*status, 0);
+}
+
+// The running process whose executable is `exe`, other than `except`.
+std::optional<pid_t> ProcessRunning(const std::string& exe, pid_t except) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid == except) continue;
+    std::error_code link_ec;
+    const fs::path target = fs::read_symlink(entry.path() / "exe", link_ec);
+    if (!link_ec && target == fs::path(exe)) return pid;
+  }
+  return std::nullopt;
+}
+
+// The real utility updates itself: the new executable starts beside the
+// running one, shows its window and takes over; the old one ends by itself.
+TEST_F(UpdateFlowTest, TheUtilityHandsOverToItsNewVersion) {
+  // The new version: this very build, its embedded FileVersion text made
+  // 1.0.1 (the same length, so the resource stays whole).
+  std::string fresh = test::ReadFile(exe_);
+  const std::string running = GetFileVersionText(exe_);
+  ASSERT_EQ(running.size(), 5u) << running;
+  std::u16string from(running.begin(), running.end());
+  std::u16string to = from;
+  to.back() = static_cast<char16_t>(to.back() + 1);
+  const std::string from_bytes(reinterpret_cast<const char*>(from.data()), 2 * from.size());
+  const std::string to_bytes(reinterpret_cast<const char*>(to.data()), 2 * to.size());
+  for (auto at = fresh.find(from_bytes); at != std::string::npos; at = fresh.find(from_bytes, at)) {
+    fresh.replace(at, to_bytes.size(), to_bytes);
+  }
+  const std::string offered(to.begin(), to.end());
+  test::WriteFile(work_.file("fresh"), fresh);
+  ASSERT_EQ(GetFileVersionText(work_.file("fresh")), offered);
+
+  // A server of its own: the demo's content with that version offered.
+  const std::string server_dir = work_.file("server");
+  fs::copy(Demo(kLiquor296) + "/server", server_dir, fs::copy_options::recursive);
+  test::WriteFile(server_dir + "/update/qx_update_new", fresh);
+  test::WriteFile(server_dir + "/update/qx_update.INF",
+                  "[WebUpdate]\r\nversion=" + offered + "\r\nfile=qx_update_new\r\nsize=" +
+                      std::to_string(fresh.size()) + "\r\nsha256=" + Sha256Hex(fresh) + "\r\n");
+  test::Process server({"/usr/bin/python3", QX_SOURCE_DIR "/demo/demo_ftp_server.py",
+                        "--update-root", server_dir + "/update", "--upload-root",
+                        server_dir + "/upload", "--port-file", work_.file("port2"), "--log",
+                        work_.file("server2.log"), "--update-user", UpdateAccount().user,
+                        "--upload-user", UploadAccount().user});
+  ASSERT_TRUE(test::Eventually([&] { return fs::exists(work_.file("port2")); }, seconds(15)));
+  port_ = std::stoi(test::ReadFile(work_.file("port2")));
+
+  Start(kLiquor296);
+  const auto status = qx_->WaitExit(seconds(120));
+  ASSERT_TRUE(status.has_value()) << "the old version did not end";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(test::ReadFile(exe_), fresh);
+  const std::string log = test::ReadFile(app_.file("update.log"));
+  EXPECT_NE(log.find("Version " + offered + " started and took over"), std::string::npos) << log;
+
+  // The new version runs on with its window, and is current.
+  std::optional<pid_t> now;
+  ASSERT_TRUE(test::Eventually([&] { return (now = ProcessRunning(exe_, qx_->pid())).has_value(); },
+                               seconds(10)));
+  EXPECT_TRUE(WindowShown());
+  EXPECT_TRUE(desktop_->WaitFor(*now, "label", "Patch is available Version 300", seconds(60)))
+      << "the new version did not run its check";
+  ::kill(*now, SIGTERM);
+  EXPECT_TRUE(test::Eventually([&] { return !ProcessRunning(exe_, qx_->pid()); }, seconds(20)));
 }
 
 // The tutorial player is a module of its own beside the executable, opened

@@ -404,6 +404,65 @@ TEST_F(InstanceGuardTest, TwoUsersEachRunTheirOwnInstance) {
 
 // --- the record and the failure paths, with guards in this process ----------
 
+// A hand-over lets in exactly one start: the one carrying the token the
+// running instance offered, once, while the offer stands. Its report that
+// its window shows reaches the running instance.
+TEST_F(InstanceGuardTest, AHandOverAdmitsOneStartCarryingItsToken) {
+  test::TempDir dir;
+  const std::string exe = dir.file("qx_update");
+  InstanceGuard running(exe);
+  ASSERT_FALSE(running.ActivatePreviousInstance(running.ApplicationWindowHandle(), 1));
+  const std::string token = running.OfferHandOver();
+  EXPECT_EQ(running.HandOverStateOf(token), HandOverState::kOffered);
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> carried;  // in the environment of the start
+    bool refused;
+  };
+  const Case cases[] = {
+      {"an ordinary start", std::nullopt, true},
+      {"another token", std::string(32, 'b'), true},
+      {"not a token", token.substr(1), true},
+      {"the offered token", token, false},
+      {"the same token again", token, true},
+  };
+  std::vector<std::unique_ptr<InstanceGuard>> starts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::SetEnv(kHandOverVariable, c.carried);
+    starts.push_back(std::make_unique<InstanceGuard>(exe));
+    InstanceGuard& start = *starts.back();
+    EXPECT_EQ(start.ActivatePreviousInstance(start.ApplicationWindowHandle(), 1), c.refused);
+    // Taken out of the environment: what the start runs in turn does not carry it.
+    EXPECT_EQ(std::getenv(kHandOverVariable), nullptr);
+    EXPECT_EQ(start.admitted_by_hand_over(), !c.refused);
+  }
+  InstanceGuard& admitted = *starts[3];
+  EXPECT_THAT(RecordOf(exe), IsRecord(admitted.ApplicationWindowHandle(), 2));
+  EXPECT_EQ(running.HandOverStateOf(token), HandOverState::kAdmitted);
+  admitted.ConfirmHandOver();
+  EXPECT_EQ(running.HandOverStateOf(token), HandOverState::kUp);
+  EXPECT_EQ(running.HandOverStateOf(std::string(32, 'b')), HandOverState::kNone);
+  // A start that was refused confirms nothing.
+  starts[0]->ConfirmHandOver();
+  EXPECT_EQ(running.HandOverStateOf(token), HandOverState::kUp);
+
+  running.WithdrawHandOver();
+  EXPECT_FALSE(fs::exists(HandOverPath(exe)));
+  EXPECT_EQ(running.HandOverStateOf(token), HandOverState::kNone);
+
+  // A withdrawn offer admits nobody, not even with its token.
+  admitted.ReleaseInstance();
+  InstanceGuard second(exe);
+  ASSERT_FALSE(second.ActivatePreviousInstance(second.ApplicationWindowHandle(), 2));
+  const std::string late = running.OfferHandOver();
+  running.WithdrawHandOver();
+  test::SetEnv(kHandOverVariable, late);
+  InstanceGuard too_late(exe);
+  EXPECT_TRUE(too_late.ActivatePreviousInstance(too_late.ApplicationWindowHandle(), 2));
+}
+
 TEST(InstanceRecordTest, EightBytesLittleEndian) {
   struct Case {
     InstanceRecord record;

@@ -22,6 +22,16 @@ inline std::string PosExeFixture(const std::string& name) {
   return std::string(QX_FIXTURE_DIR) + "/posexe/" + name;
 }
 
+// A build of the program that stands in for the utility in self-update
+// tests ("old" 1.0.0, "new" 1.0.1, ...: tests/fixtures/selfupdate).
+inline std::string SelfUpdateProbe(const std::string& build) {
+#ifdef _WIN32
+  return std::string(QX_FIXTURE_DIR) + "/selfupdate/probe_" + build + ".exe";
+#else
+  return std::string(QX_FIXTURE_DIR) + "/selfupdate/probe_" + build;
+#endif
+}
+
 inline FtpServerAccounts ProgramAccounts() {
   return {UpdateAccount().user, UpdateAccount().password, UploadAccount().user,
           UploadAccount().password};
@@ -81,6 +91,7 @@ class UpdateWorld {
     s.own_exe_path = app.file("qx_update");
     s.own_version = own_version;
     s.app_dir = app.dir_with_sep();
+    s.log_file = app.file("update.log");
     s.restart = [this](const std::string&, const std::vector<std::string>&) { ++restarts; };
     return s;
   }

@@ -7,19 +7,29 @@
 #endif
 
 #include <gmock/gmock.h>
+#include <sodium.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
+#include "platform/instance_guard.h"
+#include "platform/path_text.h"
+#include "platform/pos_path.h"
 #include "platform/qx_error.h"
+#include "support/linux_program.h"
 #include "support/process.h"
 #include "support/recording_progress.h"
+#include "support/scoped_env.h"
 #include "support/update_world.h"
 #include "update/self_update.h"
 #include "update/sha256.h"
+#include "update/update_signature.h"
 
 namespace qx {
 namespace {
@@ -47,6 +57,43 @@ std::string ControlFile(const std::string& version, const std::string& file, con
          "\r\nsha256=" + sha + "\r\n";
 }
 
+// The same program made unrunnable while its version stays readable: an
+// ELF file that is no executable (a relocatable object), a PE image for a
+// machine that does not exist.
+std::string NotRunnable(std::string bytes) {
+#ifdef _WIN32
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes.at(i)); };
+  const std::size_t pe = at(0x3C) | at(0x3D) << 8 | at(0x3E) << 16 | static_cast<std::size_t>(at(0x3F)) << 24;
+  bytes.at(pe + 4) = 0x34;
+  bytes.at(pe + 5) = 0x12;
+#else
+  bytes.at(16) = 1;  // e_type ET_REL
+  bytes.at(17) = 0;
+#endif
+  return bytes;
+}
+
+// An Ed25519 key pair as the vendor holds it, made by libsodium.
+struct VendorKey {
+  unsigned char public_key[crypto_sign_PUBLICKEYBYTES];
+  unsigned char secret_key[crypto_sign_SECRETKEYBYTES];
+  VendorKey() {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium does not start");
+    crypto_sign_keypair(public_key, secret_key);
+  }
+  std::string PublicHex() const {
+    char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
+    return sodium_bin2hex(hex, sizeof hex, public_key, sizeof public_key);
+  }
+  std::string Sign(const std::string& bytes) const {
+    unsigned char signature[crypto_sign_BYTES];
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
+                         bytes.size(), secret_key);
+    char hex[2 * crypto_sign_BYTES + 1];
+    return sodium_bin2hex(hex, sizeof hex, signature, sizeof signature);
+  }
+};
+
 // The working folder, put back after a test that lets the wizard change it.
 class KeepWorkingFolder {
  public:
@@ -60,12 +107,19 @@ class KeepWorkingFolder {
 class SelfUpdateTest : public ::testing::Test {
  protected:
   SelfUpdateTest() : server(test::ProgramAccounts()) {
-    own = app.file(std::string("qx_update") + kExe);
+    // As the running program names itself: the guard and the new version
+    // must agree on the path.
+    own = PathToUtf8(fs::canonical(app.path()) / (std::string("qx_update") + kExe));
     fs::copy_file(Probe("old"), own);
     fs::permissions(own, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     old_bytes = test::ReadFile(own);
     new_bytes = test::ReadFile(Probe("new"));
     test::WriteFile(server.update_file("qx_update_101"), new_bytes);
+    // The running version offered again under a newer number, and a file
+    // that carries no version at all.
+    test::WriteFile(server.update_file("qx_update_stale"), old_bytes);
+    plain_bytes = test::ReadFile(std::string(QX_FIXTURE_DIR) + "/selfupdate/restart" + kExe);
+    test::WriteFile(server.update_file("qx_update_plain"), plain_bytes);
     good_control = ControlFile("1.0.1", "qx_update_101", std::to_string(new_bytes.size()),
                                Sha256Hex(new_bytes));
     marker = app.file("restarted.txt");
@@ -76,6 +130,7 @@ class SelfUpdateTest : public ::testing::Test {
     settings.own_exe_path = own;
     settings.own_version = "1.0.0";
     settings.app_dir = app.dir_with_sep();
+    settings.log_file = app.file("update.log");
     settings.arguments = {marker, "/DEBUG"};
     // Start the installed program as the real restart would, but as a child
     // of the test, and wait for it.
@@ -95,7 +150,7 @@ class SelfUpdateTest : public ::testing::Test {
   test::FtpServer server;
   test::TempDir app;
   test::RecordingProgress webwiz;
-  std::string own, old_bytes, new_bytes, good_control, marker;
+  std::string own, old_bytes, new_bytes, plain_bytes, good_control, marker;
   SelfUpdateSettings settings;
   std::vector<std::string> restarts;
   std::optional<int> restarted_exit;
@@ -142,6 +197,10 @@ TEST_F(SelfUpdateTest, NewVersionAvailableReadsTheControlFile) {
       {"version with empty part", ControlFile("1..1", "qx_update_101", size, sha), "1.0.0", false,
        "no valid version"},
       {"own version unknown", good_control, "", false, "cannot be compared"},
+      {"signature not hex", good_control + "signature=" + std::string(128, 'x') + "\r\n", "1.0.0",
+       false, "no valid signature"},
+      {"signature cut short", good_control + "signature=" + std::string(127, 'a') + "\r\n",
+       "1.0.0", false, "no valid signature"},
       // A good offer followed by more than a control file may hold.
       {"far too large", good_control + std::string(kControlFileSizeLimit, ';'), "1.0.0", false,
        "more than the 65536 a control file may have"},
@@ -206,7 +265,8 @@ TEST_F(SelfUpdateTest, WizardReplacesTheExecutableAndRestartsIt) {
 
   const std::string log = Log();
   const std::vector<std::string> in_order = {
-      "New version 1.0.1 available", "Downloading qx_update_101", "Size and SHA-256 verified",
+      "New version 1.0.1 available", "Downloading qx_update_101",
+      "Size, SHA-256 and version 1.0.1 verified",
       "Moved the running version aside", "Installed version 1.0.1",
       "Restarting: " + own + " " + marker + " /DEBUG"};
   std::size_t at = 0;
@@ -252,6 +312,15 @@ TEST_F(SelfUpdateTest, WizardRefusesAFileThatDoesNotMatch) {
       {"file not on the server", ControlFile("1.0.1", "absent_file", size, Sha256Hex(new_bytes)),
        false, "not on the server"},
       {"transfer cut midway", good_control, true, "Download of qx_update_101 failed"},
+      // Installed, it would be offered again at every start.
+      {"running version offered as newer",
+       ControlFile("1.0.1", "qx_update_stale", std::to_string(old_bytes.size()),
+                   Sha256Hex(old_bytes)),
+       false, "the new file is version 1.0.0, not the offered 1.0.1"},
+      {"file without a version",
+       ControlFile("1.0.1", "qx_update_plain", std::to_string(plain_bytes.size()),
+                   Sha256Hex(plain_bytes)),
+       false, "the new file carries no version, 1.0.1 was offered"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,6 +392,240 @@ TEST_F(SelfUpdateTest, WizardStopsAFileLargerThanAnnounced) {
   }
 }
 
+// The new version starts beside the running one, is let in by the guard
+// through the hand-over and reports that its window shows; only then does
+// the running one end. Any other start is still refused meanwhile.
+TEST_F(SelfUpdateTest, WizardHandsTheInstanceOverToTheNewVersion) {
+  KeepWorkingFolder keep;
+  test::WriteFile(server.update_file("qx_update.INF"), good_control);
+  platform::InstanceGuard running(own);
+  ASSERT_FALSE(running.ActivatePreviousInstance(running.ApplicationWindowHandle(), 1));
+  settings.guard = &running;
+  settings.arguments = {marker, "linger"};
+  int ended = 0;
+  settings.end_process = [&] { ++ended; };
+  SelfUpdater webup(settings, webwiz);
+  ASSERT_TRUE(webup.NewVersionAvailable());
+
+  std::vector<std::string> steps;
+  const WizardResult result = webup.Install([&](const std::string& step, int) {
+    if (steps.empty() || steps.back() != step) steps.push_back(step);
+  });
+
+  EXPECT_TRUE(result.installed) << result.message;
+  EXPECT_TRUE(result.handed_over);
+  EXPECT_EQ(ended, 1);
+  EXPECT_THAT(restarts, IsEmpty());
+  EXPECT_EQ(test::ReadFile(own), new_bytes);
+  EXPECT_THAT(steps, Contains("Starting version 1.0.1"));
+  EXPECT_FALSE(fs::exists(platform::HandOverPath(own)));
+  EXPECT_THAT(Log(), HasSubstr("Version 1.0.1 started and took over"));
+  // Its marker is written once its window counts as shown.
+  ASSERT_TRUE(fs::exists(marker));
+  EXPECT_EQ(test::ReadFile(marker), "build=new\ncwd=" + fs::canonical(app.path()).string() +
+                                        "\nargs=" + marker + " linger\nhanded over\n");
+
+  // Both run now: an ordinary start is refused, and so is one that claims
+  // a hand-over nobody offered it.
+  // (Each refused start lets go of the record as its process would, by ending.)
+  {
+    platform::InstanceGuard ordinary(own);
+    EXPECT_TRUE(ordinary.ActivatePreviousInstance(ordinary.ApplicationWindowHandle(), 1));
+  }
+  {
+    test::ScopedEnv forged(platform::kHandOverVariable, std::string(32, 'a'));
+    platform::InstanceGuard claiming(own);
+    EXPECT_TRUE(claiming.ActivatePreviousInstance(claiming.ApplicationWindowHandle(), 1));
+  }
+  EXPECT_EQ(platform::ReadInstanceRecord(running.mapping_name())->instance_count, 2);
+
+  // The old one leaves, then the new one: the record goes with the last.
+  running.ReleaseInstance();
+  test::WriteFile(marker + ".stop", "");
+  EXPECT_TRUE(test::Eventually(
+      [&] { return !platform::ReadInstanceRecord(running.mapping_name()).has_value(); },
+      std::chrono::seconds(20)));
+}
+
+// A new version that ends at once, cannot be started or never shows its
+// window is taken out again: the running version is put back and started
+// with the same arguments, the log says why, and that version is not
+// fetched and started again.
+TEST_F(SelfUpdateTest, AVersionThatDoesNotStartIsTakenOutAndTheOldOnePutBack) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;  // also names the restore time in the test's report
+    std::string bytes;
+    milliseconds confirmation;
+    std::string logged;
+  };
+#ifdef _WIN32
+  const std::string not_runnable = "Start of " + own + " failed: ";
+#else
+  const std::string not_runnable = "Start of " + own + " failed: Exec format error";
+#endif
+  const Case cases[] = {
+      {"ends_at_once", test::ReadFile(Probe("quitter")), milliseconds(60000),
+       "it ended with exit status 1 before its window showed"},
+      {"not_runnable", NotRunnable(new_bytes), milliseconds(60000), not_runnable},
+      {"never_shows", test::ReadFile(Probe("silent")), milliseconds(2000),
+       "its window did not show within 2.0 s; it was ended"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeepWorkingFolder keep;
+    fs::remove(app.file("update.log"));
+    fs::remove(app.file(kFailedVersionFile));
+    fs::remove(marker);
+    restarts.clear();
+    test::WriteFile(server.update_file("qx_update_bad"), c.bytes);
+    test::WriteFile(server.update_file("qx_update.INF"),
+                    ControlFile("1.0.1", "qx_update_bad", std::to_string(c.bytes.size()),
+                                Sha256Hex(c.bytes)));
+    platform::InstanceGuard running(own);
+    ASSERT_FALSE(running.ActivatePreviousInstance(running.ApplicationWindowHandle(), 1));
+    settings.guard = &running;
+    settings.start_confirmation = c.confirmation;
+    int ended = 0;
+    settings.end_process = [&] { ++ended; };
+    SelfUpdater webup(settings, webwiz);
+    ASSERT_TRUE(webup.NewVersionAvailable());
+
+    const auto began = std::chrono::steady_clock::now();
+    const WizardResult result = webup.Install(nullptr);
+    RecordProperty(std::string("restore_ms_") + c.name,
+                   static_cast<int>(std::chrono::duration_cast<milliseconds>(
+                                        std::chrono::steady_clock::now() - began)
+                                        .count()));
+
+    EXPECT_FALSE(result.installed);
+    EXPECT_FALSE(result.handed_over);
+    EXPECT_EQ(ended, 0);
+    EXPECT_THAT(result.message, HasSubstr(c.logged));
+    EXPECT_THAT(result.message, HasSubstr("version 1.0.0 was put back"));
+    EXPECT_EQ(test::ReadFile(own), old_bytes);
+    EXPECT_FALSE(fs::exists(app.file("qx_update.old")));
+    EXPECT_FALSE(fs::exists(own + ".new"));
+    EXPECT_FALSE(fs::exists(platform::HandOverPath(own)));
+    // The old version itself ran again, with the same arguments.
+    EXPECT_THAT(restarts, ElementsAre(own));
+    EXPECT_EQ(restarted_exit, 0);
+    ASSERT_TRUE(fs::exists(marker));
+    EXPECT_THAT(test::ReadFile(marker), HasSubstr("build=old\n"));
+    const std::string log = Log();
+    std::size_t at = 0;
+    for (const std::string& text :
+         {"Version 1.0.1 did not start: " + c.logged, std::string("Put version 1.0.0 back in place"),
+          "Restarting: " + own + " " + marker + " /DEBUG"}) {
+      const auto found = log.find(text, at);
+      ASSERT_NE(found, std::string::npos) << text << "\n" << log;
+      at = found;
+    }
+
+    // Offered again, it is neither fetched nor started.
+    server.ClearCommands();
+    SelfUpdater again(settings, webwiz);
+    EXPECT_FALSE(again.NewVersionAvailable());
+    EXPECT_THAT(Log(), HasSubstr("Version 1.0.1 did not start here before"));
+    EXPECT_THAT(server.CommandsNamed("RETR"), Not(Contains(HasSubstr("qx_update_bad"))));
+    running.ReleaseInstance();
+  }
+  // A later version is offered as any other.
+  test::WriteFile(server.update_file("qx_update.INF"),
+                  ControlFile("1.0.2", "qx_update_101", std::to_string(new_bytes.size()),
+                              Sha256Hex(new_bytes)));
+  SelfUpdater later(settings, webwiz);
+  EXPECT_TRUE(later.NewVersionAvailable());
+}
+
+// A build that carries a public key installs only a file signed with its
+// secret key; a build without one installs unsigned and signed files alike,
+// as servers without signatures expect.
+TEST_F(SelfUpdateTest, ABuildWithAKeyInstallsOnlyFilesSignedWithIt) {
+  const VendorKey vendor;
+  const VendorKey stranger;
+  const auto signed_by = [&](const std::string& signature) {
+    return good_control + "signature=" + signature + "\r\n";
+  };
+  std::string one_digit_off = vendor.Sign(new_bytes);
+  one_digit_off[7] = one_digit_off[7] == '0' ? '1' : '0';
+  struct Case {
+    const char* name;
+    std::string key;  // of the build
+    std::string control;
+    bool installed;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"signed with the build's key", vendor.PublicHex(), signed_by(vendor.Sign(new_bytes)), true,
+       "Signature verified"},
+      {"key given in capitals", AsciiUpper(vendor.PublicHex()),
+       signed_by(AsciiUpper(vendor.Sign(new_bytes))), true, "Signature verified"},
+      {"unsigned", vendor.PublicHex(), good_control, false, "the new file is not signed"},
+      {"signed with another key", vendor.PublicHex(), signed_by(stranger.Sign(new_bytes)), false,
+       "signature refused: the signature does not match"},
+      {"signature of another file", vendor.PublicHex(), signed_by(vendor.Sign(old_bytes)), false,
+       "signature refused: the signature does not match"},
+      {"signature with one digit changed", vendor.PublicHex(), signed_by(one_digit_off), false,
+       "signature refused: the signature does not match"},
+      {"no key, unsigned", "", good_control, true, "version 1.0.1 verified"},
+      {"no key, signed", "", signed_by(stranger.Sign(new_bytes)), true, "version 1.0.1 verified"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeepWorkingFolder keep;
+    fs::remove(own);
+    fs::copy_file(Probe("old"), own);
+    fs::remove(app.file("qx_update.old"));
+    fs::remove(app.file("update.log"));
+    restarts.clear();
+    test::WriteFile(server.update_file("qx_update.INF"), c.control);
+    settings.public_key = c.key;
+    SelfUpdater webup(settings, webwiz);
+    ASSERT_TRUE(webup.NewVersionAvailable()) << Log();
+    const WizardResult result = webup.Install(nullptr);
+    EXPECT_EQ(result.installed, c.installed) << result.message;
+    EXPECT_THAT(Log(), HasSubstr(c.logged));
+    EXPECT_EQ(test::ReadFile(own), c.installed ? new_bytes : old_bytes);
+    EXPECT_EQ(restarts.size(), c.installed ? 1u : 0u);
+    EXPECT_FALSE(fs::exists(own + ".new"));
+  }
+  EXPECT_THAT(Log(), Not(HasSubstr("Signature verified")));
+}
+
+// The vendor's script makes the key pair and the signed control file that
+// a build with its public key accepts.
+TEST_F(SelfUpdateTest, TheSigningScriptMakesAControlFileTheUtilityAccepts) {
+  KeepWorkingFolder keep;
+  test::TempDir vendor;
+  const std::string script =
+      test::LinuxPath(fs::path(QX_SOURCE_DIR) / "scripts" / "sign_update.py");
+  const auto run = [&](const std::string& arguments) {
+    return test::Capture("/usr/bin/python3 '" + script + "' " + arguments);
+  };
+  const std::string secret = test::LinuxPath(vendor.file("vendor.key"));
+  const std::string pub = test::LinuxPath(vendor.file("vendor.pub"));
+  EXPECT_THAT(run("keygen --secret-key '" + secret + "' --public-key '" + pub + "'"),
+              HasSubstr("-DQX_UPDATE_PUBLIC_KEY="));
+  test::WriteFile(vendor.file("qx_update_101"), new_bytes);
+  run("control --secret-key '" + secret + "' --version 1.0.1 --executable '" +
+      test::LinuxPath(vendor.file("qx_update_101")) + "' --file qx_update_101 --output '" +
+      test::LinuxPath(server.update_file("qx_update.INF")) + "'");
+  // A second key pair never replaces the first.
+  run("keygen --secret-key '" + secret + "' --public-key '" + pub + "' 2>/dev/null");
+
+  std::string key = test::ReadFile(vendor.file("vendor.pub"));
+  key.erase(key.find_last_not_of("\r\n") + 1);
+  ASSERT_TRUE(IsPublicKeyHex(key)) << key;
+  settings.public_key = key;
+  SelfUpdater webup(settings, webwiz);
+  ASSERT_TRUE(webup.NewVersionAvailable()) << Log();
+  const WizardResult result = webup.Install(nullptr);
+  EXPECT_TRUE(result.installed) << result.message;
+  EXPECT_EQ(test::ReadFile(own), new_bytes);
+  EXPECT_THAT(Log(), HasSubstr("Signature verified"));
+}
+
 TEST_F(SelfUpdateTest, WizardWithoutAnOfferInstallsNothing) {
   KeepWorkingFolder keep;
   test::WriteFile(server.update_file("qx_update.INF"),
@@ -381,7 +684,8 @@ TEST(SelfUpdateSettingsTest, TakeTheVersionFromTheExecutable) {
   EXPECT_EQ(s.endpoint, server.endpoint);
   EXPECT_EQ(s.account.password, "8157#RxP$");
   EXPECT_EQ(s.timeouts.connect, server.timeouts.connect);
-  EXPECT_EQ(s.app_dir, "");
+  EXPECT_EQ(s.app_dir, FolderOf(test::PosExeFixture("vintaro_296.exe")));
+  EXPECT_EQ(s.log_file, "");
   EXPECT_EQ(s.arguments, std::vector<std::string>{"/DEBUG"});
   EXPECT_EQ(MakeSelfUpdateSettings(server, "/no/such/file", {}).own_version, "");
 }

@@ -222,6 +222,7 @@ std::uint32_t InstanceGuard::ApplicationWindowHandle() {
 
 bool InstanceGuard::ActivatePreviousInstance(std::uint32_t own_window, int max_instances) {
   mapping_name_ = MappingNameOf(exe_path_);
+  hand_over_token_ = TakeHandOverToken();
   try {
     folder_ = RuntimeFolder();
     const RecordFiles files = RecordFilesOf(mapping_name_);
@@ -266,7 +267,7 @@ bool InstanceGuard::ActivatePreviousInstance(std::uint32_t own_window, int max_i
     // The record is held by running instances.
     if (::flock(record.get(), LOCK_SH | LOCK_NB) != 0) RaiseSystemError(errno, record_path_);
     const InstanceRecord current = ReadRecord(record.get(), record_path_);
-    if (current.instance_count < max_instances) {
+    if (current.instance_count < max_instances || AdmitByHandOver()) {
       // Admitted; the newest admitted instance takes over the handle slot.
       BindActivationSocket(own_window);
       try {

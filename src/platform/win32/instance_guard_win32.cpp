@@ -14,6 +14,7 @@
 
 #include "platform/instance_guard.h"
 #include "platform/qx_error.h"
+#include "platform/win32/system_message.h"
 #include "platform/win32/utf16.h"
 
 namespace qx::platform {
@@ -25,16 +26,7 @@ constexpr UINT kActivationMessage = WM_APP + 1;
 constexpr wchar_t kStartMutexSuffix[] = L"#start";
 
 std::string SystemErrorText(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::wstring message = (n != 0 && text != nullptr) ? std::wstring(text, n) : std::wstring();
-  if (text != nullptr) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ')) {
-    message.pop_back();
-  }
-  return ToUtf8(message) + " (system error " + std::to_string(code) + ")";
+  return SystemMessage(code) + " (system error " + std::to_string(code) + ")";
 }
 
 [[noreturn]] void RaiseSystemError(DWORD code) { throw QxError(SystemErrorText(code)); }
@@ -136,6 +128,7 @@ std::uint32_t InstanceGuard::ApplicationWindowHandle() {
 
 bool InstanceGuard::ActivatePreviousInstance(std::uint32_t own_window, int max_instances) {
   mapping_name_ = MappingNameOf(exe_path_);
+  hand_over_token_ = TakeHandOverToken();
   const std::wstring name = ToWide(mapping_name_);
   std::uint32_t registered = 0;
   try {
@@ -175,7 +168,7 @@ bool InstanceGuard::ActivatePreviousInstance(std::uint32_t own_window, int max_i
       RaiseSystemError(code);
     }
     const InstanceRecord current = LoadRecord(view_);
-    if (current.instance_count < max_instances) {
+    if (current.instance_count < max_instances || AdmitByHandOver()) {
       StoreRecord(view_, InstanceRecord{own_window, current.instance_count + 1});
       return false;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/staged_file.h"
+#include "platform/win32/system_message.h"
 #include "platform/win32/utf16.h"
 
 namespace qx::platform {
@@ -21,18 +22,7 @@ std::string TempName() {
   return name + ".part";
 }
 
-std::string SystemText(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::wstring message = (n != 0 && text != nullptr) ? std::wstring(text, n) : std::wstring();
-  if (text != nullptr) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ')) {
-    message.pop_back();
-  }
-  return ToUtf8(message);
-}
+std::string SystemText(DWORD code) { return SystemMessage(code); }
 
 bool IsOutOfSpace(DWORD code) {
   return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
