@@ -14,7 +14,8 @@ What the windows show is read with window_list.exe, a Windows program run
 in the same Wine session (texts travel between processes by WM_GETTEXT).
 Every wait is on a condition, with margins for a busy two-core machine.
 
-    update_flow_wine.py --bin <Windows build>/bin --source <repository> --work <folder>
+    update_flow_wine.py --bin <Windows build>/bin --lister window_list.exe
+                        --source <repository> --work <folder> --version X.Y.Z
 """
 import argparse
 import datetime
@@ -145,7 +146,7 @@ class Session:
         return done
 
     def windows(self):
-        out = self.wine(os.path.join(self.args.bin, "window_list.exe"), timeout=60).stdout
+        out = self.wine(self.args.lister, timeout=60).stdout
         found = []
         for line in out.splitlines():
             head, _, text = line.partition("\t")
@@ -359,12 +360,14 @@ def run(args):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--bin", required=True)
+    p.add_argument("--lister", required=True, help="window_list.exe")
     p.add_argument("--source", required=True)
     p.add_argument("--work", required=True)
     p.add_argument("--version", required=True)
     args = p.parse_args()
     args.bin = os.path.abspath(args.bin)
     args.source = os.path.abspath(args.source)
+    args.lister = os.path.abspath(args.lister)
     sys.exit(run(args))
 
 
