@@ -12,6 +12,8 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, LPCWSTR cursor,
   wc.lpfnWndProc = procedure;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, cursor);
+  // The dialog face; windows that paint all of themselves erase nothing.
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   wc.hIcon = icon;
   wc.hIconSm = icon;
   wc.lpszClassName = name;
