@@ -44,6 +44,7 @@ const QColor kWindowColour(192, 220, 192);
 const QColor kActiveStart(0, 0, 255);
 const QColor kPassiveStart(0, 128, 0);
 constexpr int kRightMargin = 25;
+constexpr int kReplacementsPerShow = 3;
 constexpr int kBottomMargin = 50;
 
 constexpr const char* kCloseQuestion =
@@ -251,6 +252,7 @@ void Tmain_frm::FormShow() {
     pbar_->SetStartColour(level, active ? kActiveStart : kPassiveStart);
   }
   mode_panel_->setText(active ? "Active" : "Passive");
+  replacements_left_ = kReplacementsPerShow;
   PlaceAtLowerRight();
 }
 
@@ -302,8 +304,13 @@ void Tmain_frm::paintEvent(QPaintEvent* event) {
 void Tmain_frm::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   // A window manager that adds its frame after the first placement makes
-  // the outer size known only now: place again with the size it really has.
-  if (isVisible() && !isMinimized() && frameGeometry().size() != placed_frame_size_) {
+  // the outer size known only now, and one may map the window at a place of
+  // its own choosing (openbox did, now and then, in the middle of the
+  // screen): place it again. A few times per show, so a manager that keeps
+  // refusing the place is not fought for ever.
+  if (!isVisible() || isMinimized() || replacements_left_ <= 0) return;
+  if (frameGeometry().size() != placed_frame_size_ || frameGeometry().topLeft() != LowerRightPlace()) {
+    --replacements_left_;
     PlaceAtLowerRight();
   }
 }
@@ -372,8 +379,11 @@ void Tmain_frm::EndSession() {
 // --- tray -----------------------------------------------------------------
 
 void Tmain_frm::HideToTray() {
+  // Only hidden, not also marked minimised: clearing that mark on a hidden
+  // window makes the X11 plugin map it on its own just before show() maps it
+  // again, and about one restore in three then left the window unmapped
+  // under a window manager.
   hide();
-  setWindowState(windowState() | Qt::WindowMinimized);
   // A hidden window keeps its full-size image (shared with the display
   // server), for the hours the utility spends in the tray. The next show
   // repaints into an image of the window's size again. The style's cached
@@ -387,9 +397,17 @@ void Tmain_frm::HideToTray() {
 }
 
 void Tmain_frm::RestoreFromTray() {
-  // The state first: a window shown while marked minimised would be mapped
-  // iconic by the X11 window system.
-  setWindowState(windowState() & ~Qt::WindowMinimized);
+  // Asked for while a command runs (a second start during the start-up
+  // check): the command may still send the window to the tray, so the
+  // restore is made again as soon as it ends.
+  if (gate_.Busy()) gate_.RunOrHold("restore", [this] { ShowFromTray(); });
+  ShowFromTray();
+}
+
+void Tmain_frm::ShowFromTray() {
+  // The state first: a window shown while marked minimised (by the minimise
+  // box) would be mapped iconic by the X11 window system.
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();  // FormShow: mode panel, colours, the lower-right place
   raise();
   activateWindow();

@@ -143,6 +143,7 @@ class Tmain_frm : public QWidget, public WindowPort {
   // True when the close may go ahead.
   bool FormCloseQuery();
   void PlaceAtLowerRight();
+  void ShowFromTray();
   void ApplyWindowColour(const QColor& colour);
   platform::OwnerWindow OwnerHandle();
 
@@ -186,6 +187,7 @@ class Tmain_frm : public QWidget, public WindowPort {
   bool ending_ = false;          // the session ends
   QSize placed_frame_size_;      // outer size the last placement used
   bool check_frame_ = false;     // look at the frame again at the next paint
+  int replacements_left_ = 0;    // moves back to the lower right left for this show
 };
 
 }  // namespace qx::ui

@@ -18,6 +18,7 @@
 
 #include "core/ini_file.h"
 #include "support/ftp_server.h"
+#include "support/held_port.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "update/server_endpoint.h"
@@ -92,7 +93,9 @@ class E2eFixture : public ::testing::Test {
                     "[vintaro]\npath=" + pos_.file("vintaro.exe") + "\n");
   }
 
-  std::unique_ptr<test::Process> Start(const std::string& server = "127.0.0.1:1") {
+  // Against the held port unless a test names a server.
+  std::unique_ptr<test::Process> Start(std::string server = "") {
+    if (server.empty()) server = held_.endpoint();
     // libxkbcommon hands strndup a buffer without a terminator, which
     // strndup allows: the strict string check would stop the utility in
     // its first line.
@@ -188,10 +191,35 @@ class E2eFixture : public ::testing::Test {
     return out;
   }
 
+  // The start-up check's server lets the log-on go; the check fails and
+  // sends the window to the tray.
+  // Right-clicks the tray icon and waits for its menu: one more window of
+  // the utility's on the screen, and a moment for the menu to take the
+  // keyboard (an operator's eye to find the entry takes longer).
+  static bool OpenTrayMenu(const std::string& icon) {
+    const std::size_t before = VisibleOfTheUtility();
+    Run("xdotool mousemove --window " + icon + " 8 8 click 3");
+    if (!test::Eventually([&] { return VisibleOfTheUtility() > before; }, seconds(10))) return false;
+    Settle();
+    return true;
+  }
+  static std::size_t VisibleOfTheUtility() {
+    std::istringstream lines(Run("xdotool search --onlyvisible --classname qx_update"));
+    std::size_t count = 0;
+    for (std::string id; std::getline(lines, id);) count += id.empty() ? 0 : 1;
+    return count;
+  }
+
+  bool CheckEndsInTheTray() {
+    held_.Release();
+    return test::Eventually([] { return !MainWindowShown(); }, seconds(30));
+  }
+
   static test::VirtualDisplay* display_;
   static test::Process* manager_;
   static test::Process* tray_;
   test::TempDir app_, pos_, runtime_;
+  test::HeldPort held_;
   std::string exe_;
 };
 
@@ -216,8 +244,8 @@ TEST_F(TrayE2eTest, ShowsAtTheLowerRightGoesToTheTrayAndADoubleClickBringsItBack
   EXPECT_EQ(shown.height, kHeight);
   Screenshot("e2e_start.png");
 
-  // The start-up check finds no server and the window goes to the tray.
-  ASSERT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(30)));
+  // The start-up check cannot log on and the window goes to the tray.
+  ASSERT_TRUE(CheckEndsInTheTray());
   EXPECT_TRUE(utility->Running());
   std::optional<std::string> icon;
   ASSERT_TRUE(test::Eventually([&] { return (icon = TrayIcon()).has_value(); }, seconds(10)))
@@ -251,7 +279,7 @@ TEST_F(TrayE2eTest, ADoubleClickRightAfterTheTripToTheTrayKeepsTheWindowUp) {
   ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
   std::optional<std::string> icon;
   ASSERT_TRUE(test::Eventually([&] { return (icon = TrayIcon()).has_value(); }, seconds(20)));
-  ASSERT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(30)));
+  ASSERT_TRUE(CheckEndsInTheTray());
 
   Run("xdotool mousemove --window " + *icon + " 8 8 click --repeat 2 --delay 60 1");
   ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(10)));
@@ -264,7 +292,7 @@ TEST_F(TrayE2eTest, ADoubleClickRightAfterTheTripToTheTrayKeepsTheWindowUp) {
 TEST_F(TrayE2eTest, ASecondStartRaisesTheWindowFromTheTray) {
   auto utility = Start();
   ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
-  ASSERT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(30)));
+  ASSERT_TRUE(CheckEndsInTheTray());
 
   auto second = Start();
   const auto status = second->WaitExit(seconds(20));
@@ -280,14 +308,13 @@ TEST_F(TrayE2eTest, ASecondStartRaisesTheWindowFromTheTray) {
 TEST_F(TrayE2eTest, QuitFromTheTrayMenuAsksAtTheAnchorAndYesEnds) {
   auto utility = Start();
   ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
-  ASSERT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(30)));
+  ASSERT_TRUE(CheckEndsInTheTray());
   std::optional<std::string> icon;
   ASSERT_TRUE(test::Eventually([&] { return (icon = TrayIcon()).has_value(); }, seconds(10)));
 
   // The menu opens on a right-click; "q" chooses "&Quit".
   Settle();
-  Run("xdotool mousemove --window " + *icon + " 8 8 click 3");
-  test::Eventually([] { return false; }, std::chrono::milliseconds(700));
+  ASSERT_TRUE(OpenTrayMenu(*icon)) << "the tray menu did not open";
   Screenshot("e2e_tray_menu.png");
   Run("xdotool key q");
 
@@ -385,8 +412,7 @@ TEST_F(TrayE2eTest, ACheckFromTheTrayMenuReportsByBalloon) {
   const std::size_t logons = server.CommandsNamed("USER").size();
 
   Settle();
-  Run("xdotool mousemove --window " + *icon + " 8 8 click 3");
-  test::Eventually([] { return false; }, std::chrono::milliseconds(700));
+  ASSERT_TRUE(OpenTrayMenu(*icon)) << "the tray menu did not open";
   Run("xdotool key c");  // "&Check Only"
 
   std::vector<std::string> added;
@@ -432,12 +458,11 @@ TEST_F(WindowManagerE2eTest, TheFramedWindowIsPlacedAndItsTitleBarBoxesHideIt) {
       << "client at " << GeometryOf(id).x << "," << GeometryOf(id).y;
   Screenshot("e2e_window_manager.png");
 
-  ASSERT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(30)));
+  ASSERT_TRUE(CheckEndsInTheTray());
   std::optional<std::string> icon;
   ASSERT_TRUE(test::Eventually([&] { return (icon = TrayIcon()).has_value(); }, seconds(10)));
   Settle();
-  Run("xdotool mousemove --window " + *icon + " 8 8 click 3");
-  test::Eventually([] { return false; }, std::chrono::milliseconds(700));
+  ASSERT_TRUE(OpenTrayMenu(*icon)) << "the tray menu did not open";
   Run("xdotool key q");
   std::vector<std::string> boxes;
   ASSERT_TRUE(test::Eventually([&] { return !(boxes = Visible("^QX Updater$")).empty(); },
@@ -464,6 +489,45 @@ TEST_F(WindowManagerE2eTest, TheFramedWindowIsPlacedAndItsTitleBarBoxesHideIt) {
   Run("xdotool windowminimize " + id);
   EXPECT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(10)));
   EXPECT_TRUE(Visible("^QX Updater$").empty());
+  EXPECT_TRUE(utility->Running());
+}
+
+// The window comes back every time it is asked for, whichever way it went
+// to the tray (the close box, the minimise box) and whichever way it is
+// asked back (the tray icon's double-click, a second start): about one
+// restore in three once left it unmapped under a window manager.
+TEST_F(WindowManagerE2eTest, TheWindowComesBackEveryTimeItIsAskedFor) {
+  auto utility = Start();
+  ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(20)));
+  const std::string id = Visible("^QX Updater ver ")[0];
+  ASSERT_TRUE(CheckEndsInTheTray());
+  std::optional<std::string> icon;
+  ASSERT_TRUE(test::Eventually([&] { return (icon = TrayIcon()).has_value(); }, seconds(10)));
+
+  for (int round = 0; round < 20; ++round) {
+    const bool by_double_click = round % 2 == 0;
+    const bool by_close_box = round % 4 < 2;
+    SCOPED_TRACE("round " + std::to_string(round) + (by_double_click ? ", double-click" : ", second start") +
+                 " after the " +
+                 (round == 0 ? "start-up check" : (round - 1) % 4 < 2 ? "close box" : "minimise box"));
+    if (by_double_click) {
+      Settle();
+      Run("xdotool mousemove --window " + *icon + " 8 8 click --repeat 2 --delay 60 1");
+    } else {
+      auto second = Start();
+      const auto status = second->WaitExit(seconds(20));
+      ASSERT_TRUE(status.has_value());
+      EXPECT_EQ(*status, 0);  // refused: the running one was asked instead
+    }
+    ASSERT_TRUE(test::Eventually(MainWindowShown, seconds(10)));
+    if (by_close_box) {
+      Run("xdotool windowactivate --sync " + id + " key alt+F4");
+    } else {
+      Run("xdotool windowminimize " + id);
+    }
+    ASSERT_TRUE(test::Eventually([] { return !MainWindowShown(); }, seconds(10)));
+  }
+  EXPECT_TRUE(Visible("^QX Updater$").empty());  // never a question
   EXPECT_TRUE(utility->Running());
 }
 

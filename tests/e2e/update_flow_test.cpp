@@ -181,11 +181,16 @@ std::string UpdateFlowTest::desktop_error_;
 
 TEST_F(UpdateFlowTest, StartUpWithTheCurrentVersionGoesToTheTrayAndSaysSo) {
   Start(kLiquor300);
-  ASSERT_TRUE(test::Eventually([&] { return WindowShown(); }, seconds(30)));
+  // The check writes the server's version into the POS folder; the window
+  // it was shown in may go to the tray faster than a look at the screen.
+  ASSERT_TRUE(test::Eventually(
+      [&] {
+        return fs::exists(pos_file("qxversion.ini")) &&
+               test::ReadFile(pos_file("qxversion.ini")).find("webver=300") != std::string::npos;
+      },
+      seconds(30)));
   ASSERT_TRUE(WaitHidden()) << "the window stayed up although nothing is to be installed";
   EXPECT_TRUE(qx_->Running());
-  // The check wrote the server's version into the POS folder.
-  EXPECT_NE(test::ReadFile(pos_file("qxversion.ini")).find("webver=300"), std::string::npos);
 
   Restore();
   EXPECT_TRUE(Shows("label", "Local Liquor Version 300 Web Version 300"));

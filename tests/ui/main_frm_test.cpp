@@ -243,9 +243,14 @@ TEST_F(MainFrmTest, ShowsAtTheLowerRightAtEveryShow) {
   EXPECT_EQ(frm.frameGeometry().topLeft(), ExpectedPlace());
   EXPECT_EQ(frm.LowerRightPlace(), ExpectedPlace());
 
+  // Put elsewhere while shown (a window manager that chose its own place):
+  // back at once.
   frm.move(10, 20);
-  EXPECT_EQ(frm.pos(), QPoint(10, 20));
+  EXPECT_EQ(frm.frameGeometry().topLeft(), ExpectedPlace());
+
   frm.HideToTray();
+  frm.move(10, 20);  // while hidden, as after a change of screen
+  EXPECT_EQ(frm.pos(), QPoint(10, 20));
   EXPECT_FALSE(frm.isVisible());
   EXPECT_TRUE(frm.IsMinimised());
   frm.RestoreFromTray();
@@ -258,9 +263,8 @@ TEST_F(MainFrmTest, ShowsAtTheLowerRightAtEveryShow) {
 TEST_F(MainFrmTest, PlacedBoxesOpenAtTheAnchorAlsoWhileHidden) {
   Tmain_frm& frm = Create();
   frm.show();
-  frm.move(100, 201);
   // Left + 75, Top + Height div 2, of the outer frame.
-  const QPoint anchor(175, 201 + frm.frameGeometry().height() / 2);
+  const QPoint anchor = ExpectedPlace() + QPoint(75, frm.frameGeometry().height() / 2);
   EXPECT_EQ(frm.DialogAnchor(), anchor);
   frm.HideToTray();
 
@@ -311,7 +315,7 @@ TEST_F(MainFrmTest, QuitAsksAtTheAnchorAndYesEndsWhileAnythingElseHides) {
     EXPECT_EQ(answer.seen()[0].corner, anchor);
     EXPECT_EQ(program_ends_, c.program_ends ? 1 : 0);
     EXPECT_FALSE(frm.isVisible());
-    EXPECT_EQ(frm.isMinimized(), !c.program_ends);  // hidden in the tray, or closed
+    if (!c.program_ends) EXPECT_TRUE(frm.IsMinimised());  // in the tray: the checks go quiet
     if (!c.program_ends) {
       // The next title-bar close still hides without asking.
       BoxAnswerer none;
@@ -598,6 +602,29 @@ TEST_F(MainFrmTest, ATimerTickDuringACommandIsHeldAndAClickIgnored) {
   EXPECT_EQ(commands_->calls, (std::vector<std::string>{"SetUpdateLog " + app_.dir_with_sep(),
                                                          "ApplyNewestUpdate", "CheckForUpdate"}));
   EXPECT_TRUE(frm.gate().Held().empty());
+}
+
+// A second start or a tray restore that arrives while a command runs (the
+// start-up check, which ends by sending the window to the tray) is made
+// again when the command ends: the operator who asked for the window gets it.
+TEST_F(MainFrmTest, ARestoreAskedForDuringACommandOutlastsItsTripToTheTray) {
+  Tmain_frm& frm = Create();
+  frm.show();
+  commands_->on_startup = [&](AppState&, WindowPort& window) {
+    frm.RestoreFromTray();  // the activation request, served while the check waits
+    EXPECT_TRUE(frm.isVisible());
+    window.HideToTray();  // nothing new: the check's own trip to the tray
+  };
+  frm.min_timer()->start(0);
+  ASSERT_TRUE(WaitFor([&] { return commands_->calls.size() == 2; }));
+  EXPECT_TRUE(frm.isVisible());
+  EXPECT_FALSE(frm.IsMinimised());
+  EXPECT_TRUE(frm.gate().Held().empty());
+
+  // Without a restore during it, the check's trip to the tray stands.
+  commands_->on_check = [](AppState&, WindowPort& window) { window.HideToTray(); };
+  Child<QPushButton>("check_but")->click();
+  EXPECT_FALSE(frm.isVisible());
 }
 
 // A click the window system held back while a command blocked (only input
