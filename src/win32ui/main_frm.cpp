@@ -221,6 +221,14 @@ void Tmain_frm::HideToTray() {
 }
 
 void Tmain_frm::RestoreFromTray() {
+  // Asked for while a command runs (a second start during the start-up
+  // check): the command may still send the window to the tray, so the
+  // restore is made again as soon as it ends.
+  if (gate_.Busy()) gate_.RunOrHold("restore", [this] { ShowFromTray(); });
+  ShowFromTray();
+}
+
+void Tmain_frm::ShowFromTray() {
   minimised_ = false;
   // From hidden, the show runs FormShow: mode panel, colours, the
   // lower-right place.

@@ -139,6 +139,7 @@ class Tmain_frm : public WindowPort {
   void FormCreate();
   void FormShow();
   bool FormCloseQuery();
+  void ShowFromTray();
   void SetWindowColour(COLORREF colour);
   HFONT FontFor(FontRole role) const;
 

@@ -195,6 +195,20 @@ TEST_F(MainFrmTest, OneCommandAtATimeClicksDroppedTicksHeld) {
   EXPECT_FALSE(frm.gate().Busy());
 }
 
+// A second start hands over while the start-up check runs; the check then
+// sends the window to the tray, and the hand-over must still win.
+TEST_F(MainFrmTest, ARestoreAskedForDuringACommandOutlastsTheCommandsHide) {
+  Tmain_frm& frm = Create();
+  frm.Show();
+  commands_.on_startup = [&](AppState&, WindowPort& window) {
+    frm.RestoreFromTray();
+    window.HideToTray();
+  };
+  frm.min_timerTimer();
+  EXPECT_TRUE(IsWindowVisible(frm.hwnd()));
+  EXPECT_FALSE(frm.IsMinimised());
+}
+
 TEST_F(MainFrmTest, TheStartupTimerRunsTheCheckOnceAndSwitchesItselfOff) {
   Tmain_frm& frm = Create();
   frm.min_timerTimer();
