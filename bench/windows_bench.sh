@@ -40,8 +40,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display
 xvfb_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
-openbox >/dev/null 2>&1 &
-wm_pid=$!
+# No window manager: the timer sees the program's own window mapped on the
+# root, as in bench/ui_bench.sh.
 trayer --edge bottom --align right --widthtype request --height 24 >/dev/null 2>&1 &
 trayer_pid=$!
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
@@ -58,6 +58,9 @@ export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all \
   WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml=" DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -p "$HOME"
 wineboot -i >/dev/null 2>&1
+# The prefix server waits for its programs from here on (it would end
+# seconds after the last one, and the next start would pay for a new one).
+wineserver -w
 wineserver -p
 cp -a "$demo_dir/prefix/drive_c/vintaro" "$WINEPREFIX/drive_c/"
 mkdir -p "$WINEPREFIX/drive_c/qx"
@@ -111,7 +114,7 @@ read -r win_pid win_rss <<<"$(idle_rss wine "$win_exe")"
 wine_others=0
 for p in /proc/[0-9]*; do
   [ "${p##*/}" = "$win_pid" ] && continue
-  if tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+  if { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
     wine_others=$((wine_others + $(awk '/^VmRSS:/ {print $2}' "$p/status" 2>/dev/null || echo 0)))
   fi
 done
