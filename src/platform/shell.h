@@ -1,12 +1,14 @@
 #pragma once
 // Handing a document or an address to the desktop: the shell's "open" and
 // "print" verbs. Both return at once without waiting for the program they
-// start, and report nothing: a missing file, no program for the document or
-// no browser shows the operator nothing from us.
+// start.
 //
 // Windows: ShellExecuteW with the verb, no parameters, no working folder,
-// SW_SHOWNORMAL; its result is not examined. Elsewhere: xdg-open for open and
-// lp (the default printer) for print, started detached.
+// SW_SHOWNORMAL. When the shell refuses (a missing file, no program for the
+// document or for its print verb) QxError is raised with a text for the
+// operator, so the window's error box says so instead of nothing happening.
+// Elsewhere: xdg-open for open and lp (the default printer) for print,
+// started detached; what becomes of them is not seen and not reported.
 #include <cstdint>
 #include <string>
 

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/qx_error.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -157,6 +159,36 @@ TEST(ShellWin32Test, PrintRunsTheDocumentsPrintVerb) {
 
   RegDeleteTreeW(HKEY_CLASSES_ROOT, L"qxnotesfile");
   RegDeleteTreeW(HKEY_CLASSES_ROOT, type_key);
+}
+
+// HELP, the history and Print report a shell that could not do it: the
+// error names the file and why, for the window's error box.
+TEST(ShellWin32Test, WhatTheShellCannotDoIsRaisedWithTheFileAndTheReason) {
+  test::TempDir dir;
+  const std::string missing = Utf8(dir.path() / "instructions.pdf");
+  const fs::path unknown = dir.path() / "relnote.qxnoprint";  // no program for its type
+  test::WriteFile(unknown.string(), "notes\r\n");
+  const struct {
+    const char* name;
+    std::function<void()> call;
+    std::string target;
+    const char* reason;
+  } cases[] = {
+      {"open, missing", [&] { ShellOpen(missing, 0, "open"); }, missing, "not found"},
+      {"print, missing", [&] { ShellPrint(missing, 0); }, missing, "not found"},
+      {"print, no program", [&] { ShellPrint(Utf8(unknown), 0); }, Utf8(unknown), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "no error raised";
+    } catch (const QxError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("\"" + c.target + "\""), std::string::npos) << text;
+      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
+  }
 }
 #endif
 
