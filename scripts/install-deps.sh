@@ -25,6 +25,8 @@ packages=(
   gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   # the Windows build (mingw-w64 C++) and its suites under Wine
   g++-mingw-w64-x86-64-posix wine wine64
+  # the Windows installer qx_update-setup.exe
+  nsis
   # libcurl, libzip and bzip2 built from Debian's source packages
   # (cmake/QxThirdParty.cmake): apt-get source, dpkg-source, patch, and
   # zlib for mingw-w64

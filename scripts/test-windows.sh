@@ -15,7 +15,7 @@ build=${1:-${QX_WIN_TEST_BUILD:-$root/build-win-test}}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Debug -DQX_BUILD_UI=OFF -DQX_BUILD_NETWORK=ON -DQX_BUILD_INSTALL=ON
+  -DCMAKE_BUILD_TYPE=Debug -DQX_BUILD_UI=ON -DQX_BUILD_NETWORK=ON -DQX_BUILD_INSTALL=ON
 
 # The suites' own tests name this prefix (cmake/QxWineTests.cmake); it is
 # created anew by the first test of the run.

@@ -209,6 +209,31 @@ TEST(ShellWin32Test, PrintRunsTheDocumentsPrintVerb) {
   RegDeleteTreeW(HKEY_CLASSES_ROOT, L"qxnotesfile");
   RegDeleteTreeW(HKEY_CLASSES_ROOT, type_key);
 }
+
+// HELP, the history and Print report a shell that could not do it: the
+// outcome says why, for the window's error box.
+TEST(ShellWin32Test, WhatTheShellCannotDoIsAFailureWithItsReason) {
+  test::TempDir dir;
+  const std::string missing = Utf8(dir.path() / "instructions.pdf");
+  const fs::path unknown = dir.path() / "relnote.qxnoprint";  // no program for its type
+  test::WriteFile(unknown.string(), "notes\r\n");
+  const struct {
+    const char* name;
+    std::function<ShellOutcome()> call;
+    const char* reason;
+  } cases[] = {
+      {"open, missing", [&] { return ShellOpen(missing, 0, "open"); }, "not found"},
+      {"print, missing", [&] { return ShellPrint(missing, 0); }, "not found"},
+      {"print, no program", [&] { return ShellPrint(Utf8(unknown), 0); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShellOutcome outcome = c.call();
+    EXPECT_FALSE(outcome.started);
+    EXPECT_FALSE(outcome.reason.empty());
+    EXPECT_NE(outcome.reason.find(c.reason), std::string::npos) << outcome.reason;
+  }
+}
 #endif
 
 }  // namespace
