@@ -23,6 +23,11 @@
 #include <malloc.h>
 #endif
 
+#if __has_include(<xcb/xproto.h>)
+#include <xcb/xproto.h>
+#define QX_UI_XCB 1
+#endif
+
 #include "core/main_creation.h"
 #include "platform/shell.h"
 #include "ui/app_icon.h"
@@ -320,6 +325,24 @@ void Tmain_frm::moveEvent(QMoveEvent* event) {
     --replacements_left_;
     PlaceAtLowerRight();
   }
+}
+
+bool Tmain_frm::nativeEvent(const QByteArray& type, void* message, qintptr* result) {
+#ifdef QX_UI_XCB
+  if (type == "xcb_generic_event_t" &&
+      (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+    // A window manager tells the frame it put around the window in a
+    // property (_NET_FRAME_EXTENTS), now and then only after the first
+    // paint and without moving the window: once Qt has read it, the outer
+    // size may have changed, and the window is placed again.
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible() && !isMinimized() && frameGeometry().size() != placed_frame_size_) {
+        PlaceAtLowerRight();
+      }
+    });
+  }
+#endif
+  return QWidget::nativeEvent(type, message, result);
 }
 
 bool Tmain_frm::FormCloseQuery() {
