@@ -49,7 +49,7 @@ const QColor kWindowColour(192, 220, 192);
 const QColor kActiveStart(0, 0, 255);
 const QColor kPassiveStart(0, 128, 0);
 constexpr int kRightMargin = 25;
-constexpr int kReplacementsPerShow = 3;
+constexpr int kReplacementsPerShow = 10;
 constexpr int kBottomMargin = 50;
 
 constexpr const char* kCloseQuestion =
@@ -274,18 +274,32 @@ QPoint Tmain_frm::DialogAnchor() const {
   return {frame.left() + 75, frame.top() + frame.height() / 2};
 }
 
+QRect Tmain_frm::OuterGeometry() const {
+  // The widget's own record of its frame is refreshed only when the window
+  // moves or changes size; a frame the window manager reports later (in a
+  // property) is seen only by the window's live one.
+  if (isVisible() && windowHandle() != nullptr) return windowHandle()->frameGeometry();
+  return frameGeometry();
+}
+
 QPoint Tmain_frm::LowerRightPlace() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return frameGeometry().topLeft();
+  if (screen == nullptr) return OuterGeometry().topLeft();
   const QRect area = screen->geometry();
-  const QSize outer = frameGeometry().size();
+  const QSize outer = OuterGeometry().size();
   return {area.x() + area.width() - outer.width() - kRightMargin,
           area.y() + area.height() - outer.height() - kBottomMargin};
 }
 
 void Tmain_frm::PlaceAtLowerRight() {
-  placed_frame_size_ = frameGeometry().size();
-  move(LowerRightPlace());
+  placed_frame_size_ = OuterGeometry().size();
+  if (isVisible() && windowHandle() != nullptr) {
+    // The client's place from the live frame, not the widget's record of it.
+    const QMargins frame = windowHandle()->frameMargins();
+    setGeometry(QRect(LowerRightPlace() + QPoint(frame.left(), frame.top()), size()));
+  } else {
+    move(LowerRightPlace());
+  }
 }
 
 void Tmain_frm::showEvent(QShowEvent* event) {
@@ -303,7 +317,7 @@ void Tmain_frm::paintEvent(QPaintEvent* event) {
   // window: a frame it added after FormShow placed it is only known now.
   if (check_frame_) {
     check_frame_ = false;
-    if (frameGeometry().size() != placed_frame_size_) {
+    if (OuterGeometry().size() != placed_frame_size_) {
       QTimer::singleShot(0, this, [this] {
         if (isVisible()) PlaceAtLowerRight();
       });
@@ -320,8 +334,13 @@ void Tmain_frm::moveEvent(QMoveEvent* event) {
   // screen), or move it for a drag of its title bar: the window is not the
   // operator's to move, so it is placed again. A few times per show, so a
   // manager that keeps refusing the place is not fought for ever.
+  KeepInPlace();
+}
+
+void Tmain_frm::KeepInPlace() {
   if (!isVisible() || isMinimized() || replacements_left_ <= 0) return;
-  if (frameGeometry().size() != placed_frame_size_ || frameGeometry().topLeft() != LowerRightPlace()) {
+  const QRect outer = OuterGeometry();
+  if (outer.size() != placed_frame_size_ || outer.topLeft() != LowerRightPlace()) {
     --replacements_left_;
     PlaceAtLowerRight();
   }
@@ -335,11 +354,7 @@ bool Tmain_frm::nativeEvent(const QByteArray& type, void* message, qintptr* resu
     // property (_NET_FRAME_EXTENTS), now and then only after the first
     // paint and without moving the window: once Qt has read it, the outer
     // size may have changed, and the window is placed again.
-    QTimer::singleShot(0, this, [this] {
-      if (isVisible() && !isMinimized() && frameGeometry().size() != placed_frame_size_) {
-        PlaceAtLowerRight();
-      }
-    });
+    QTimer::singleShot(0, this, [this] { KeepInPlace(); });
   }
 #endif
   return QWidget::nativeEvent(type, message, result);

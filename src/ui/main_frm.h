@@ -145,6 +145,10 @@ class Tmain_frm : public QWidget, public WindowPort {
   bool FormCloseQuery();
   void PlaceAtLowerRight();
   void ShowFromTray();
+  // Back at the lower right when the window manager put it elsewhere.
+  void KeepInPlace();
+  // Where the window and its frame are on the screen now.
+  QRect OuterGeometry() const;
   void ApplyWindowColour(const QColor& colour);
   platform::OwnerWindow OwnerHandle();
   // An error box at the dialog anchor: what could not be opened or printed,
