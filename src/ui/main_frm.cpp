@@ -49,7 +49,7 @@ const QColor kWindowColour(192, 220, 192);
 const QColor kActiveStart(0, 0, 255);
 const QColor kPassiveStart(0, 128, 0);
 constexpr int kRightMargin = 25;
-constexpr int kReplacementsPerShow = 10;
+constexpr int kReplacementsPerShow = 20;
 constexpr int kBottomMargin = 50;
 
 constexpr const char* kCloseQuestion =
@@ -354,7 +354,14 @@ bool Tmain_frm::nativeEvent(const QByteArray& type, void* message, qintptr* resu
     // property (_NET_FRAME_EXTENTS), now and then only after the first
     // paint and without moving the window: once Qt has read it, the outer
     // size may have changed, and the window is placed again.
-    QTimer::singleShot(0, this, [this] { KeepInPlace(); });
+    // Only a new frame size counts here: many properties change while the
+    // window manager takes the window, and a place still on its way would
+    // use up the re-placements meant for its moves.
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible() && !isMinimized() && OuterGeometry().size() != placed_frame_size_) {
+        PlaceAtLowerRight();
+      }
+    });
   }
 #endif
   return QWidget::nativeEvent(type, message, result);
