@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The seed inputs of the fuzz targets added with the size limits: a few
+"""The seed inputs of the fuzz targets of the manifest, the control file,
+the notes, the select statement and the other bounded readers: a few
 real-looking inputs and the edge cases each parser must get right. The
 select seeds reuse the dBase tables of corpus/dbf_fuzz (made by
 tests/fixtures/dbf/make_dbf_fixtures.py).
