@@ -20,7 +20,7 @@ dbf_mb=${DBF_MB:-64}
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_SANITIZE=OFF \
-    -DQX_BUILD_TESTS=OFF -DQX_BUILD_INSTALL=OFF -DQX_BUILD_BENCH=ON >/dev/null
+    -DQX_BUILD_TESTS=OFF -DQX_BUILD_INSTALL=OFF -DQX_BUILD_UI=OFF -DQX_BUILD_BENCH=ON >/dev/null
 fi
 targets=input_bench
 if grep -q '^notes_memo_bench:' <(ninja -C "$build" -t targets all 2>/dev/null | sed 's/: .*/:/'); then
