@@ -40,6 +40,71 @@ Bytes Sub(Bytes b, std::uint64_t off, std::uint64_t len) {
   return b.subspan(static_cast<std::size_t>(off), static_cast<std::size_t>(len));
 }
 
+// Where the walk reads its bytes: a whole file already in memory, or a file
+// on disk read piece by piece. An executable is megabytes and the walk visits
+// a few kilobytes of it (the headers, the tables it follows, the blob), so a
+// file is never read whole: the utility reads its own executable at every
+// start and the POS executable at every check.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::uint64_t size() const = 0;
+  // `len` bytes from `off`; empty when they are not all there.
+  virtual Bytes Read(std::uint64_t off, std::uint64_t len) = 0;
+
+  bool Has(std::uint64_t off, std::uint64_t len) const {
+    return off <= size() && len <= size() - off;
+  }
+};
+
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(Bytes file) : file_(file) {}
+  std::uint64_t size() const override { return file_.size(); }
+  Bytes Read(std::uint64_t off, std::uint64_t len) override { return Sub(file_, off, len); }
+
+ private:
+  Bytes file_;
+};
+
+class FileSource final : public ByteSource {
+ public:
+  FileSource(std::ifstream& in, std::uint64_t size) : in_(in), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+
+  Bytes Read(std::uint64_t off, std::uint64_t len) override {
+    if (len == 0 || !Has(off, len)) return {};
+    // Each piece lives as long as the source, so the spans handed out stay
+    // valid through the walk.
+    auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(len));
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(off));
+    in_.read(reinterpret_cast<char*>(piece.get()), static_cast<std::streamsize>(len));
+    // The file may have shrunk since its size was taken.
+    if (!in_ || static_cast<std::uint64_t>(in_.gcount()) != len) return {};
+    pieces_.push_back(std::move(piece));
+    return {pieces_.back().get(), static_cast<std::size_t>(len)};
+  }
+
+ private:
+  std::ifstream& in_;
+  std::uint64_t size_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> pieces_;
+};
+
+// A stretch of a source: a PE section's data from some address on.
+struct Window {
+  ByteSource* source = nullptr;
+  std::uint64_t off = 0;
+  std::uint64_t len = 0;
+
+  bool Has(std::uint64_t at, std::uint64_t n) const { return at <= len && n <= len - at; }
+  // `n` bytes from `at` inside the window; empty when they are not all there.
+  Bytes Get(std::uint64_t at, std::uint64_t n) const {
+    return source != nullptr && Has(at, n) ? source->Read(off + at, n) : Bytes{};
+  }
+};
+
 // ---------------------------------------------------------------------------
 // PE images
 
@@ -59,36 +124,42 @@ struct Section {
 class PeImage {
  public:
   // Reads the headers; false when `file` is not a PE image we can walk.
-  bool Open(Bytes file) {
-    file_ = file;
-    if (!Has(file, 0, 0x40) || file[0] != 'M' || file[1] != 'Z') return false;
-    const std::uint64_t pe = U32(file, 0x3C);
-    if (!Has(file, pe, 4 + 20) || U32(file, static_cast<std::size_t>(pe)) != 0x00004550u) return false;
-    const std::size_t coff = static_cast<std::size_t>(pe) + 4;
-    const std::uint16_t section_count = U16(file, coff + 2);
-    const std::uint16_t optional_size = U16(file, coff + 16);
-    const std::size_t opt = coff + 20;
-    if (!Has(file, opt, optional_size) || optional_size < 2) return false;
+  bool Open(ByteSource& file) {
+    file_ = &file;
+    const Bytes dos = file.Read(0, 0x40);
+    if (dos.empty() || dos[0] != 'M' || dos[1] != 'Z') return false;
+    const std::uint64_t pe = U32(dos, 0x3C);
+    const Bytes coff = file.Read(pe, 4 + 20);
+    if (coff.empty() || U32(coff, 0) != 0x00004550u) return false;
+    const std::uint16_t section_count = U16(coff, 4 + 2);
+    const std::uint16_t optional_size = U16(coff, 4 + 16);
+    const std::uint64_t opt_at = pe + 4 + 20;
+    if (optional_size < 2) return false;
+    const Bytes opt = file.Read(opt_at, optional_size);
+    if (opt.empty()) return false;
 
     std::size_t dirs = 0;  // offset of the data directories in the optional header
-    const std::uint16_t magic = U16(file, opt);
+    const std::uint16_t magic = U16(opt, 0);
     if (magic == 0x10B) dirs = 96;        // PE32
     else if (magic == 0x20B) dirs = 112;  // PE32+
     else return false;
     if (optional_size < dirs) return false;
-    const std::uint32_t dir_count = U32(file, opt + dirs - 4);
+    const std::uint32_t dir_count = U32(opt, dirs - 4);
     // The resource table is directory 2; it must lie inside the header.
     constexpr std::size_t kResourceDir = 2;
     if (dir_count <= kResourceDir || optional_size < dirs + (kResourceDir + 1) * 8) return false;
-    resource_rva_ = U32(file, opt + dirs + kResourceDir * 8);
+    resource_rva_ = U32(opt, dirs + kResourceDir * 8);
     if (resource_rva_ == 0) return false;
 
-    const std::size_t table = opt + optional_size;
-    if (!Has(file, table, std::uint64_t{section_count} * 40)) return false;
+    const std::uint64_t table_at = opt_at + optional_size;
+    const std::uint64_t table_size = std::uint64_t{section_count} * 40;
+    if (!file.Has(table_at, table_size)) return false;
+    const Bytes table = file.Read(table_at, table_size);
+    if (table.size() != table_size) return false;
     sections_.reserve(section_count);
     for (std::size_t i = 0; i < section_count; ++i) {
-      const std::size_t s = table + i * 40;
-      sections_.push_back({U32(file, s + 12), U32(file, s + 8), U32(file, s + 16), U32(file, s + 20)});
+      const std::size_t s = i * 40;
+      sections_.push_back({U32(table, s + 12), U32(table, s + 8), U32(table, s + 16), U32(table, s + 20)});
     }
     return true;
   }
@@ -97,22 +168,22 @@ class PeImage {
 
   // The file bytes from `rva` to the end of the section's data on disk (or
   // of the file, when it is cut short); empty when no section holds it.
-  Bytes Map(std::uint32_t rva) const {
+  Window Map(std::uint32_t rva) const {
     for (const Section& s : sections_) {
       const std::uint32_t span = s.virtual_size != 0 ? s.virtual_size : s.raw_size;
       if (rva < s.virtual_address || rva - s.virtual_address >= span) continue;
       const std::uint32_t delta = rva - s.virtual_address;
       if (delta >= s.raw_size) return {};  // zero-filled in memory, nothing on disk
       const std::uint64_t off = std::uint64_t{s.raw_pointer} + delta;
-      if (off >= file_.size()) return {};
-      const std::uint64_t avail = std::min<std::uint64_t>(s.raw_size - delta, file_.size() - off);
-      return Sub(file_, off, avail);
+      if (off >= file_->size()) return {};
+      const std::uint64_t avail = std::min<std::uint64_t>(s.raw_size - delta, file_->size() - off);
+      return {file_, off, avail};
     }
     return {};
   }
 
  private:
-  Bytes file_;
+  ByteSource* file_ = nullptr;
   std::uint32_t resource_rva_ = 0;
   std::vector<Section> sections_;
 };
@@ -124,16 +195,17 @@ struct DirEntry {
 
 // The entries of the resource directory at `off`, named ones first as the
 // format keeps them; nullopt when the table runs out of the section.
-std::optional<std::vector<DirEntry>> DirEntries(Bytes rsrc, std::uint32_t off) {
-  if (!Has(rsrc, off, 16)) return std::nullopt;
-  const std::uint64_t count = std::uint64_t{U16(rsrc, off + 12u)} + U16(rsrc, off + 14u);
-  if (!Has(rsrc, std::uint64_t{off} + 16, count * 8)) return std::nullopt;
+std::optional<std::vector<DirEntry>> DirEntries(const Window& rsrc, std::uint32_t off) {
+  const Bytes head = rsrc.Get(off, 16);
+  if (head.empty()) return std::nullopt;
+  const std::uint64_t count = std::uint64_t{U16(head, 12)} + U16(head, 14);
+  if (!rsrc.Has(std::uint64_t{off} + 16, count * 8)) return std::nullopt;
   std::vector<DirEntry> out;
+  if (count == 0) return out;
+  const Bytes table = rsrc.Get(std::uint64_t{off} + 16, count * 8);
+  if (table.empty()) return std::nullopt;
   out.reserve(static_cast<std::size_t>(count));
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t e = off + 16u + i * 8;
-    out.push_back({U32(rsrc, e), U32(rsrc, e + 4)});
-  }
+  for (std::size_t i = 0; i < count; ++i) out.push_back({U32(table, i * 8), U32(table, i * 8 + 4)});
   return out;
 }
 
@@ -150,10 +222,10 @@ std::optional<std::uint32_t> Subdirectory(const DirEntry& e) {
   return e.target & ~kSubdirectoryBit;
 }
 
-Bytes PeVersionInfo(Bytes file) {
+Bytes PeVersionInfo(ByteSource& file) {
   PeImage pe;
   if (!pe.Open(file)) return {};
-  const Bytes rsrc = pe.Map(pe.resource_rva());
+  const Window rsrc = pe.Map(pe.resource_rva());
 
   // Exactly three levels: type, name, language. Walking a fixed depth means
   // a directory that points back at itself cannot make us loop.
@@ -181,11 +253,12 @@ Bytes PeVersionInfo(Bytes file) {
   if (lang == nullptr) lang = &langs->front();
   if (Subdirectory(*lang)) return {};
 
-  if (!Has(rsrc, lang->target, 16)) return {};
-  const std::uint32_t data_rva = U32(rsrc, lang->target);
-  const std::uint32_t data_size = U32(rsrc, lang->target + 4u);
+  const Bytes data_entry = rsrc.Get(lang->target, 16);
+  if (data_entry.empty()) return {};
+  const std::uint32_t data_rva = U32(data_entry, 0);
+  const std::uint32_t data_size = U32(data_entry, 4);
   // A size that runs past the section's data is not believed.
-  return Sub(pe.Map(data_rva), 0, data_size);
+  return pe.Map(data_rva).Get(0, data_size);
 }
 
 // ---------------------------------------------------------------------------
@@ -203,58 +276,63 @@ struct ElfSection {
   std::uint32_t link = 0;
 };
 
-Bytes ElfVersionInfo(Bytes file) {
-  if (!Has(file, 0, 16) || file[0] != 0x7F || file[1] != 'E' || file[2] != 'L' || file[3] != 'F') {
+Bytes ElfVersionInfo(ByteSource& file) {
+  const Bytes ident = file.Read(0, 16);
+  if (ident.empty() || ident[0] != 0x7F || ident[1] != 'E' || ident[2] != 'L' || ident[3] != 'F') {
     return {};
   }
-  const bool is64 = file[4] == 2;
-  if ((file[4] != 1 && !is64) || file[5] != 1) return {};  // little-endian only
-  if (!Has(file, 0, is64 ? 64 : 52)) return {};
+  const bool is64 = ident[4] == 2;
+  if ((ident[4] != 1 && !is64) || ident[5] != 1) return {};  // little-endian only
+  const Bytes eh = file.Read(0, is64 ? 64 : 52);
+  if (eh.empty()) return {};
 
-  const std::uint64_t shoff = is64 ? U64(file, 0x28) : U32(file, 0x20);
-  const std::uint16_t entsize = U16(file, is64 ? 0x3A : 0x2E);
-  std::uint64_t count = U16(file, is64 ? 0x3C : 0x30);
-  std::uint32_t strndx = U16(file, is64 ? 0x3E : 0x32);
+  const std::uint64_t shoff = is64 ? U64(eh, 0x28) : U32(eh, 0x20);
+  const std::uint16_t entsize = U16(eh, is64 ? 0x3A : 0x2E);
+  std::uint64_t count = U16(eh, is64 ? 0x3C : 0x30);
+  std::uint32_t strndx = U16(eh, is64 ? 0x3E : 0x32);
   const std::uint16_t min_entsize = is64 ? 64 : 40;
   if (shoff == 0 || entsize < min_entsize) return {};
 
-  const auto header = [&](std::uint64_t i) -> std::optional<ElfSection> {
-    // i is 0 or below a count that fits the file, so nothing here wraps.
-    if (!Has(file, shoff, 0)) return std::nullopt;
-    const std::uint64_t at = shoff + i * entsize;
-    if (!Has(file, at, min_entsize)) return std::nullopt;
-    const std::size_t h = static_cast<std::size_t>(at);
+  const auto parse = [&](Bytes h) {
     ElfSection s;
-    s.name = U32(file, h);
-    s.type = U32(file, h + 4);
-    s.offset = is64 ? U64(file, h + 24) : U32(file, h + 16);
-    s.size = is64 ? U64(file, h + 32) : U32(file, h + 20);
-    s.link = U32(file, h + (is64 ? 40 : 24));
+    s.name = U32(h, 0);
+    s.type = U32(h, 4);
+    s.offset = is64 ? U64(h, 24) : U32(h, 16);
+    s.size = is64 ? U64(h, 32) : U32(h, 20);
+    s.link = U32(h, is64 ? 40 : 24);
     return s;
   };
 
   // Very large section counts and string-table indices live in section 0.
   if (count == 0 || strndx == kShnXindex) {
-    const auto first = header(0);
-    if (!first) return {};
-    if (count == 0) count = first->size;
-    if (strndx == kShnXindex) strndx = first->link;
+    const Bytes first = file.Read(shoff, min_entsize);
+    if (first.empty()) return {};
+    const ElfSection s0 = parse(first);
+    if (count == 0) count = s0.size;
+    if (strndx == kShnXindex) strndx = s0.link;
   }
   if (shoff > file.size() || count > (file.size() - shoff) / entsize || strndx >= count) return {};
 
-  const auto names = header(strndx);
-  if (!names || names->type == kShtNobits) return {};
-  const Bytes strtab = Sub(file, names->offset, names->size);
+  // The whole table at once: it fits the file, as just checked.
+  const Bytes table = file.Read(shoff, count * entsize);
+  if (table.empty()) return {};
+  const auto header = [&](std::uint64_t i) {
+    return parse(table.subspan(static_cast<std::size_t>(i * entsize), min_entsize));
+  };
+
+  const ElfSection names = header(strndx);
+  if (names.type == kShtNobits) return {};
+  const Bytes strtab = file.Read(names.offset, names.size);
 
   for (std::uint64_t i = 0; i < count; ++i) {
-    const auto s = header(i);
-    if (!s || s->type == kShtNobits) continue;
-    const Bytes name = Sub(strtab, s->name, kElfSectionName.size() + 1);
+    const ElfSection s = header(i);
+    if (s.type == kShtNobits) continue;
+    const Bytes name = Sub(strtab, s.name, kElfSectionName.size() + 1);
     if (name.empty() || name[kElfSectionName.size()] != 0 ||
         !std::equal(kElfSectionName.begin(), kElfSectionName.end(), name.begin())) {
       continue;
     }
-    return Sub(file, s->offset, s->size);
+    return file.Read(s.offset, s.size);
   }
   return {};
 }
@@ -322,11 +400,16 @@ std::optional<Node> FindChild(Bytes info, const Node& parent, std::string_view k
 
 bool IsBlankOrControl(char16_t c) { return c <= 0x20; }
 
+Bytes FindVersionInfo(ByteSource& file) {
+  if (const Bytes pe = PeVersionInfo(file); !pe.empty()) return pe;
+  return ElfVersionInfo(file);
+}
+
 }  // namespace
 
 std::span<const std::uint8_t> FindVersionInfo(std::span<const std::uint8_t> file) {
-  if (const Bytes pe = PeVersionInfo(file); !pe.empty()) return pe;
-  return ElfVersionInfo(file);
+  MemorySource source(file);
+  return FindVersionInfo(source);
 }
 
 std::string FileVersionOfVersionInfo(std::span<const std::uint8_t> info) {
@@ -369,12 +452,8 @@ std::string FileVersionOfFile(const std::string& host_path) {
   if (ec || size > kVersionFileSizeCap) return {};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  // Not zeroed first: the read fills it (the utility reads its own
-  // executable, about a megabyte, at every start).
-  const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size));
-  // The file may have shrunk since its size was taken.
-  return FileVersionOfImage({bytes.get(), static_cast<std::size_t>(in.gcount())});
+  FileSource source(in, size);
+  return FileVersionOfVersionInfo(FindVersionInfo(source));
 }
 
 }  // namespace qx

@@ -27,8 +27,9 @@ std::string FileVersionOfVersionInfo(std::span<const std::uint8_t> info);
 // Both steps over the bytes of a whole file.
 std::string FileVersionOfImage(std::span<const std::uint8_t> file);
 
-// Reads the regular file at `host_path` (up to kVersionFileSizeCap bytes)
-// and returns FileVersionOfImage of it; empty text when it cannot be read.
+// FileVersionOfImage of the regular file at `host_path` (of at most
+// kVersionFileSizeCap bytes), reading only the parts the walk visits; empty
+// text when it cannot be read.
 std::string FileVersionOfFile(const std::string& host_path);
 
 }  // namespace qx

@@ -112,6 +112,39 @@ TEST(VersionResourceTest, ElfObjectCutAnywhereGivesEmptyText) {
   EXPECT_EQ(TextOfPrefix(file, file.size()), "7.3.2");
 }
 
+// The file on disk is read piece by piece, the image in memory walked whole:
+// both must say the same of every fixture, good or hostile, and of every cut
+// of a PE image and of an ELF object.
+TEST(VersionResourceTest, AFileOnDiskSaysWhatItsBytesInMemorySay) {
+  std::size_t fixtures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Fixture(""))) {
+    if (!entry.is_regular_file()) continue;
+    ++fixtures;
+    const std::string path = PathToUtf8(entry.path());
+    EXPECT_EQ(FileVersionOfFile(path), FileVersionOfImage(Bytes(path))) << path;
+  }
+  EXPECT_GT(fixtures, 40u);
+
+  // Every cut through the headers and through the version blob's end; a
+  // sample of those in between, where nothing the walk reads ends.
+  test::TempDir dir;
+  const std::string cut = dir.file("cut.exe");
+  for (const char* f : {"e4_padded.exe", "embedded64.o"}) {
+    const std::string whole = test::ReadFile(Fixture(f));
+    const auto bytes = Bytes(Fixture(f));
+    const auto info = FindVersionInfo(bytes);
+    ASSERT_FALSE(info.empty()) << f;
+    const auto blob_end = static_cast<std::size_t>(info.data() - bytes.data()) + info.size();
+    for (std::size_t len = 0; len <= whole.size(); ++len) {
+      const bool near_blob_end = len + 64 >= blob_end && len <= blob_end + 64;
+      if (len > 1024 && !near_blob_end && len % 61 != 0 && len != whole.size()) continue;
+      test::WriteFile(cut, whole.substr(0, len));
+      const std::vector<std::uint8_t> prefix(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(len));
+      ASSERT_EQ(FileVersionOfFile(cut), FileVersionOfImage(prefix)) << f << " cut at " << len;
+    }
+  }
+}
+
 TEST(VersionResourceTest, ConvertsUtf16ToUtf8) {
   // U+1F600 as a surrogate pair, then a lone high surrogate.
   EXPECT_EQ(FileVersionOfVersionInfo(Bytes(Fixture("version_info_surrogates.bin"))),
