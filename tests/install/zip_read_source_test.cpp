@@ -27,15 +27,23 @@ std::string Pattern() {
   return s;
 }
 
+// The pattern written to a file and opened through the source.
 struct Source {
-  explicit Source(const std::string& path) {
+  Source() {
+    test::WriteFile(path, file);
     zip_error_t error;
     zip_error_init(&error);
     source = ZipReadSourceCreate(path, error);
     zip_error_fini(&error);
+    if (source != nullptr && zip_source_open(source) != 0) {
+      zip_source_free(source);
+      source = nullptr;
+    }
   }
   ~Source() {
-    if (source != nullptr) zip_source_free(source);
+    if (source == nullptr) return;
+    zip_source_close(source);
+    zip_source_free(source);
   }
   std::string Read(std::size_t len) {
     std::string out(len, '\0');
@@ -44,18 +52,16 @@ struct Source {
     out.resize(static_cast<std::size_t>(got));
     return out;
   }
+  test::TempDir dir;
+  const std::string path = dir.file("a.zip");
+  const std::string file = Pattern();
   zip_source_t* source = nullptr;
 };
 
 TEST(ZipReadSourceTest, ReadsTheFileWhereverTheBufferBeginsAndEnds) {
-  test::TempDir dir;
-  const std::string path = dir.file("a.zip");
-  const std::string file = Pattern();
-  test::WriteFile(path, file);
-
-  Source src(path);
+  Source src;
   ASSERT_NE(src.source, nullptr);
-  ASSERT_EQ(zip_source_open(src.source), 0);
+  const std::string& file = src.file;
   zip_stat_t st;
   ASSERT_EQ(zip_source_stat(src.source, &st), 0);
   EXPECT_EQ(st.size, kFileSize);
@@ -87,24 +93,17 @@ TEST(ZipReadSourceTest, ReadsTheFileWhereverTheBufferBeginsAndEnds) {
   // No place before the start or after the end.
   EXPECT_NE(zip_source_seek(src.source, -1, SEEK_SET), 0);
   EXPECT_NE(zip_source_seek(src.source, 1, SEEK_END), 0);
-  zip_source_close(src.source);
 }
 
 TEST(ZipReadSourceTest, AFileCutShortWhileOpenGivesOnlyWhatIsLeft) {
-  test::TempDir dir;
-  const std::string path = dir.file("a.zip");
-  const std::string file = Pattern();
-  test::WriteFile(path, file);
-  Source src(path);
+  Source src;
   ASSERT_NE(src.source, nullptr);
-  ASSERT_EQ(zip_source_open(src.source), 0);
-  fs::resize_file(path, 1000);
+  fs::resize_file(src.path, 1000);
 
   ASSERT_EQ(zip_source_seek(src.source, 990, SEEK_SET), 0);
-  EXPECT_EQ(src.Read(50), file.substr(990, 10));
+  EXPECT_EQ(src.Read(50), src.file.substr(990, 10));
   ASSERT_EQ(zip_source_seek(src.source, 300000, SEEK_SET), 0);
   EXPECT_EQ(src.Read(50), "");
-  zip_source_close(src.source);
 }
 
 TEST(ZipReadSourceTest, WhatCannotBeOpenedSaysWhy) {
