@@ -241,7 +241,11 @@ void Tmain_frm::BuildTray() {
           [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::DoubleClick) mytrayDblClick();
           });
-  mytray_->show();  // for the whole run
+  // For the whole run, from the event loop's first turn: the window first,
+  // since it is what the operator waits for. Docking the icon waits on the
+  // tray host and the session bus, and the window's map request went out
+  // only after it.
+  QTimer::singleShot(0, mytray_, [this] { mytray_->show(); });
 }
 
 // --- creation, showing, closing -------------------------------------------

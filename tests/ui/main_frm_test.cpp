@@ -331,8 +331,8 @@ TEST_F(MainFrmTest, QuitAsksAtTheAnchorAndYesEndsWhileAnythingElseHides) {
     EXPECT_EQ(answer.seen()[0].corner, anchor);
     EXPECT_EQ(program_ends_, c.program_ends ? 1 : 0);
     EXPECT_FALSE(frm.isVisible());
-    if (!c.program_ends) EXPECT_TRUE(frm.IsMinimised());  // in the tray: the checks go quiet
     if (!c.program_ends) {
+      EXPECT_TRUE(frm.IsMinimised());  // in the tray: the checks go quiet
       // The next title-bar close still hides without asking.
       BoxAnswerer none;
       frm.RestoreFromTray();
@@ -438,7 +438,8 @@ TEST_F(MainFrmTest, TrayIconWithItsTooltipIconAndMenuInOrder) {
   EXPECT_EQ(tray->toolTip(), "Vintaro Updater");
   EXPECT_FALSE(tray->icon().isNull());
   EXPECT_FALSE(tray->icon().pixmap(16, 16).isNull());
-  EXPECT_TRUE(tray->isVisible());
+  // Docked once the event loop turns, and from then on.
+  EXPECT_TRUE(test::WaitFor([&] { return tray->isVisible(); }));
   EXPECT_EQ(tray->contextMenu(), frm.tray_menu());
   EXPECT_EQ(frm.tray_menu()->objectName(), "tray_menu");
 
