@@ -82,6 +82,14 @@ if [ -f "$results/ui.txt" ]; then
     row "start to window shown" "qx_update $qx $unit" "bare Qt window + text $ref $unit" "$(ratio "$qx" "$ref")"
   read -r _ _ qx ref unit < <(grep '^figure start_text_cpu ' "$results/ui.txt") &&
     row "start to window shown, CPU time" "qx_update $qx $unit" "bare Qt window + text $ref $unit" "$(ratio "$qx" "$ref")"
+  # What one line of text costs the bare window: the least any window that
+  # shows text pays above the bare reference (the font configuration, a font).
+  read -r _ _ _ bare unit < <(grep '^figure start ' "$results/ui.txt") &&
+    read -r _ _ _ text _ < <(grep '^figure start_text ' "$results/ui.txt") &&
+    row "bare window + text, for comparison" "+ text $text $unit" "bare Qt window $bare $unit" "$(ratio "$text" "$bare")"
+  read -r _ _ _ bare unit < <(grep '^figure start_cpu ' "$results/ui.txt") &&
+    read -r _ _ _ text _ < <(grep '^figure start_text_cpu ' "$results/ui.txt") &&
+    row "bare window + text, for comparison, CPU" "+ text $text $unit" "bare Qt window $bare $unit" "$(ratio "$text" "$bare")"
   read -r _ _ qx ref unit < <(grep '^figure memory' "$results/ui.txt") &&
     row "memory (RSS) idle in the tray" "qx_update $qx $unit" "bare Qt tray $ref $unit" "$(ratio "$qx" "$ref")"
   read -r _ _ qx ref unit < <(grep '^figure cpu' "$results/ui.txt") &&
