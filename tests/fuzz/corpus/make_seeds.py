@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""The seed inputs of the fuzz targets of the manifest, the control file,
-the notes, the select statement and the other bounded readers: a few
-real-looking inputs and the edge cases each parser must get right. The
-select seeds reuse the dBase tables of corpus/dbf_fuzz (made by
+"""Writes seed inputs for manifest_fuzz, control_file_fuzz, notes_fuzz,
+select_fuzz, endpoint_fuzz, entry_path_fuzz and archive_version_fuzz into
+their folders beside this file:
+a few inputs as the server and the POS write them, and the edge cases each
+reader must get right. The select_fuzz seeds pair a statement with a
+dBase table of corpus/dbf_fuzz (made by
 tests/fixtures/dbf/make_dbf_fixtures.py).
 
     tests/fuzz/corpus/make_seeds.py    (from anywhere; writes beside itself)
