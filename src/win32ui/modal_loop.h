@@ -6,6 +6,10 @@
 
 namespace qx::win32ui {
 
+// Moves `window` so that its outer frame is centred on the primary screen,
+// where the settings and tutorial windows open whatever their owner.
+void CentreOnScreen(HWND window);
+
 // Shows `window` and dispatches messages until `*done` is set or the
 // window is gone.
 void RunModal(HWND owner, HWND window, const bool* done);

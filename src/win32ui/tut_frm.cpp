@@ -65,11 +65,7 @@ Ttut_frm::~Ttut_frm() {
 
 void Ttut_frm::ShowModal(HWND owner) {
   SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-  RECT r;
-  GetWindowRect(hwnd_, &r);
-  SetWindowPos(hwnd_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER);
+  CentreOnScreen(hwnd_);
   done_ = false;
   RunModal(owner, hwnd_, &done_);
 }
