@@ -375,9 +375,16 @@ TEST_F(TrayE2eTest, ACheckThatOffersAnUpdateLeavesTheWindowUpInItsBannerColour) 
     ASSERT_TRUE(test::Eventually([&] { return !(boxes = Visible("^QX Updater$")).empty(); },
                                  seconds(30)))
         << "no offer";
-    const fs::path shot = Screenshot(std::string("e2e_banner_") + c.name + ".png");
-    EXPECT_EQ(PixelOf(shot, kLeft + 20, kTop + 20), c.colour);    // the banner panel
-    EXPECT_EQ(PixelOf(shot, kLeft + 60, kTop + 100), c.colour);   // the window
+    // The box can be on the screen before the window has repainted in the
+    // store's colour (a busy machine): wait for the colour, not a moment.
+    std::string banner, window;
+    const auto coloured = [&] {
+      const fs::path shot = Screenshot(std::string("e2e_banner_") + c.name + ".png");
+      banner = PixelOf(shot, kLeft + 20, kTop + 20);    // the banner panel
+      window = PixelOf(shot, kLeft + 60, kTop + 100);   // the window
+      return banner == c.colour && window == c.colour;
+    };
+    EXPECT_TRUE(test::Eventually(coloured, seconds(10))) << "banner " << banner << ", window " << window;
     EXPECT_TRUE(MainWindowShown());
     EXPECT_EQ(IniFile(pos_.file("qxversion.ini")).ReadString("vintaro", "webver", ""),
               std::to_string(c.current));
